@@ -25,7 +25,8 @@ std::optional<Content> face_of_file(std::string path) {
 }
 
 Error unsupported_format(std::string_view path) {
-  return Error{ErrorKind::UnsupportedFormat, fmt::format("Unsupported file format: {}. Supported: .svg, .swf", path)};
+  return Error{ErrorKind::UnsupportedFormat,
+               fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", path)};
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ TEST(ContentKindTest, FromPath) {
       EXPECT_EQ(*kind, *c.kind) << c.path;
     } else {
       ASSERT_FALSE(kind.has_value()) << c.path;
-      EXPECT_EQ(kind.error(), (Error{ErrorKind::UnsupportedFormat,
-                                     fmt::format("Unsupported file format: {}. Supported: .svg, .swf", c.path)}));
+      EXPECT_EQ(kind.error(),
+                (Error{ErrorKind::UnsupportedFormat,
+                       fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", c.path)}));
     }
   }
 }

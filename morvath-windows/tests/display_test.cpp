@@ -179,8 +179,9 @@ TEST_F(DisplayTest, UnsupportedFaceFileFails) {
   auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);
-  EXPECT_NE(process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf"),
-            std::string::npos)
+  EXPECT_NE(
+      process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf, .json"),
+      std::string::npos)
       << process->output();
 }
 

@@ -145,7 +145,7 @@ std::vector<Avm1ButtonRecord> Avm1Button::records_in(std::uint8_t states, std::u
 void Avm1Button::post_instantiation(DisplayContext& ctx) const {
   const DisplayObject self = object_;
   display_object::set_default_instance_name(ctx, self);
-  // The AVM1 object is made on first use (the first event reads "enabled").
+  if (!self.get().avm1_object && ctx.hooks.make_avm1_button_object) ctx.hooks.make_avm1_button_object(ctx, self);
   if (self.get().button->initialized) return;
   set_state(ctx, ButtonState::Up);
   self.write(ctx.mc).button->initialized = true;

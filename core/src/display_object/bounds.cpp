@@ -4,6 +4,7 @@
 
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/render.hpp"
 #include "render/numeric.hpp"
 #include "walk.hpp"
 
@@ -165,8 +166,25 @@ swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix&
   return result;
 }
 
+namespace {
+// A loader display's own scroll offset comes after the whole chain, through
+// the stage matrix's linear part: one f32 sum per axis, rounded once; the
+// linear part itself is left as the chain gave it.
+render::Matrix loader_display_matrix(DisplayObject object) {
+  render::Matrix m = local_to_global_matrix_without_own_scroll_rect(object);
+  if (const auto& rect = object.get().base.scroll_rect) {
+    const float x = -static_cast<float>(rect->x_min.value);
+    const float y = -static_cast<float>(rect->y_min.value);
+    m.tx = render::wrapping_add(render::round_to_twips(m.a * x + m.c * y), m.tx);
+    m.ty = render::wrapping_add(render::round_to_twips(m.b * x + m.d * y), m.ty);
+  }
+  return m;
+}
+}  // namespace
+
 render::Matrix local_to_global_matrix(DisplayObject object) {
   if (object.kind == DisplayObjectKind::Stage) return render::Matrix::identity();
+  if (object.kind == DisplayObjectKind::LoaderDisplay) return loader_display_matrix(object);
   const auto scroll_offset = [](const swf::Rectangle& rect) {
     return render::Matrix::translate(swf::Twips(render::wrapping_sub(0, rect.x_min.value)),
                                      swf::Twips(render::wrapping_sub(0, rect.y_min.value)));

@@ -19,6 +19,7 @@ namespace {
 using Results = std::vector<std::shared_ptr<const FileDialogResult>>;
 
 constexpr std::string_view kActivationName = "[File Dialog]";
+constexpr const char* kBrowseFailure = "Error on file dialog: {}";
 
 // The outcome of a dispatch does not concern the dialog: listeners' errors
 // stay inside it.
@@ -84,6 +85,13 @@ std::shared_ptr<const FileDialogResult> chosen_file(const FileDialogChoice& choi
   return files->front();
 }
 
+bool log_dialog_failure(const FileDialogChoice& choice, fmt::format_string<std::string> message) {
+  const auto* error = std::get_if<loader::Error>(&choice);
+  if (error == nullptr) return false;
+  base::log::warn(loader::kLogTarget, message, error->debug());
+  return true;
+}
+
 loader::TaskResult broadcast_file_event(avm1::Activation& activation, avm1::Object target, const char* event,
                                         std::vector<avm1::Value> rest) {
   std::vector<avm1::Value> args{avm1::Value(target)};
@@ -103,6 +111,7 @@ loader::LoaderTask file_list_dialog_task_avm1(UpdateContext& context, avm1::Obje
 }
 
 loader::TaskResult deliver_browse_avm1(UpdateContext& context, avm1::Object target, const FileDialogChoice& choice) {
+  if (log_dialog_failure(choice, kBrowseFailure)) return {};
   return data_loads::in_level_activation(context, kActivationName, [&](avm1::Activation& activation) {
     const auto file = chosen_file(choice);
     if (!file) return broadcast_file_event(activation, target, "onCancel");
@@ -115,6 +124,7 @@ loader::TaskResult deliver_browse_avm1(UpdateContext& context, avm1::Object targ
 
 loader::TaskResult deliver_list_browse_avm1(UpdateContext& context, avm1::Object target,
                                             const FileDialogChoice& choice) {
+  if (log_dialog_failure(choice, kBrowseFailure)) return {};
   return data_loads::in_level_activation(context, kActivationName, [&](avm1::Activation& activation) {
     const Results* files = std::get_if<Results>(&choice);
     if (files == nullptr) return broadcast_file_event(activation, target, "onCancel");
@@ -126,7 +136,10 @@ loader::TaskResult deliver_list_browse_avm1(UpdateContext& context, avm1::Object
 }
 
 FileDialogChoice await_choice(FileDialogTask& dialog) {
-  std::optional<std::vector<std::string>> paths = dialog ? dialog() : std::nullopt;
+  if (!dialog) return NoChoice{};
+  FileDialogAnswer answer = dialog();
+  if (!answer) return std::move(answer).error();
+  std::optional<std::vector<std::string>>& paths = *answer;
   if (!paths) return NoChoice{};
   Results files;
   files.reserve(paths->size());
@@ -152,6 +165,7 @@ loader::LoaderTask save_dialog_task_avm2(UpdateContext& context, avm2::FileRefer
 }
 
 void deliver_browse_avm2(UpdateContext& context, avm2::FileReferenceObject target, const FileDialogChoice& choice) {
+  if (log_dialog_failure(choice, kBrowseFailure)) return;
   avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
   auto file = chosen_file(choice);
   if (!file) {
@@ -164,6 +178,7 @@ void deliver_browse_avm2(UpdateContext& context, avm2::FileReferenceObject targe
 
 void deliver_save_avm2(UpdateContext& context, avm2::FileReferenceObject target, const std::vector<std::uint8_t>& bytes,
                        const FileDialogChoice& choice) {
+  if (log_dialog_failure(choice, "Save dialog had an error {}")) return;
   avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
   auto file = chosen_file(choice);
   if (!file) {

@@ -64,6 +64,7 @@ loader::TaskResult deliver_download(UpdateContext& context, avm1::Object target,
                                     const FileDialogChoice& choice, const loader::CollectResult& result) {
   const auto* payload = target.native().get<avm1::native::FileReference>();
   if (payload == nullptr) return {};
+  if (log_dialog_failure(choice, "Download dialog had an error {}")) return {};
   return data_loads::in_level_activation(
       context, "[File Dialog]", [&](avm1::Activation& activation) -> loader::TaskResult {
         const auto broadcast = [&](const char* event, std::vector<avm1::Value> rest = {}) {

@@ -175,6 +175,9 @@ void Player::tick(double dt_ms) {
     const auto elapsed = clock_->now() - started;
     frame_durations_.push(static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     accumulated_time_ -= frame_time;
+    // The time faked so far for scripts that busy-wait comes out after every
+    // frame, so a tick that fakes time runs fewer frames.
+    accumulated_time_ -= faked_time_;
     ++frames;
     if (play_state_ == PlayState::SingleStep) {
       audio_->pause();
@@ -182,9 +185,6 @@ void Player::tick(double dt_ms) {
       break;
     }
   }
-  // The time faked for busy-waiting scripts comes out once per tick that ran
-  // frames, however many it ran.
-  if (frames > 0) accumulated_time_ -= faked_time_;
   faked_time_ = 0;
   if (accumulated_time_ >= frame_time) accumulated_time_ = 0.0;
 

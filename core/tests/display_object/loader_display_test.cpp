@@ -66,5 +66,30 @@ TEST(LoaderDisplayTest, OffTheListItStepsItsContentAndPassesTheSkipFlagOnce) {
   });
 }
 
+// Its own scroll offset goes through the whole chain's scale in one rounding:
+// scale 0.5 under a parent of scale 3, scrolled by (1, 1) twips, moves it by
+// R(1.5 x -1) = -2 twips, where rounding at its own scale first (R(-0.5) = 0)
+// would not move it at all.
+TEST(LoaderDisplayTest, ItsScrollOffsetIsRoundedOnceUnderTheStageMatrix) {
+  test::DisplayArena fx;
+  fx.run([&](DisplayContext& ctx) {
+    const MovieClip parent = playing_clip(ctx, fx.avm2_movie);
+    parent.as_display_object().write(ctx.mc).base.matrix = render::Matrix{3, 0, 0, 3, swf::Twips(0), swf::Twips(0)};
+    const DisplayObject loader = loader_display::empty(ctx, fx.avm2_movie);
+    display_object::insert_at_index(ctx, parent.as_display_object(), loader, 0);
+    loader.write(ctx.mc).base.matrix = render::Matrix{0.5f, 0, 0, 0.5f, swf::Twips(0), swf::Twips(0)};
+    loader.write(ctx.mc).base.scroll_rect =
+        swf::Rectangle{swf::Twips(1), swf::Twips(101), swf::Twips(1), swf::Twips(101)};
+    const render::Matrix m = display_object::local_to_global_matrix(loader);
+    EXPECT_EQ(m.a, 1.5f);
+    EXPECT_EQ(m.d, 1.5f);
+    EXPECT_EQ(m.tx.value, -2);
+    EXPECT_EQ(m.ty.value, -2);
+    // Without a scroll rectangle nothing is added to the chain's matrix.
+    loader.write(ctx.mc).base.scroll_rect.reset();
+    EXPECT_EQ(display_object::local_to_global_matrix(loader).tx.value, 0);
+  });
+}
+
 }  // namespace
 }  // namespace kestrune

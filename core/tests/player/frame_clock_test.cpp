@@ -190,8 +190,9 @@ TEST(FrameClock, NegativeOrNonFiniteElapsedTimeCountsAsNothing) {
 }
 
 // The time faked for scripts that busy-wait on GetTime is taken out of the
-// accumulated time once per tick, however many frames it ran.
-TEST(FrameClock, FakedTimeIsSubtractedOncePerTick) {
+// accumulated time after every frame, as it stands then: 60 ms at 50 fps run
+// two frames, not three (60 - 20 - 2 = 38, then 38 - 20 - 4 = 14).
+TEST(FrameClock, FakedTimeIsSubtractedAfterEveryFrame) {
   int frames = 0;
   auto test = make_test_player([&](PlayerBuilder& builder) {
     builder.with_frame_rate(50.0);
@@ -204,8 +205,8 @@ TEST(FrameClock, FakedTimeIsSubtractedOncePerTick) {
   });
   auto player = test.lock();
   player->tick(60.0);
-  EXPECT_EQ(frames, 3);
-  EXPECT_DOUBLE_EQ(player->accumulated_time(), -6.0);
+  EXPECT_EQ(frames, 2);
+  EXPECT_DOUBLE_EQ(player->accumulated_time(), 14.0);
   EXPECT_EQ(player->faked_time(), 0u);
 }
 

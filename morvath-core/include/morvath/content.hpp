@@ -21,7 +21,7 @@ enum class ContentKind { Svg, Swf, Lottie, Native };
 std::string_view display_name(ContentKind kind);
 
 // The kind from a file name, ignoring case: ".svg", ".swf", ".json" and ".lottie".
-// Fails with "Unsupported file format: {path}. Supported: .svg, .swf".
+// Fails with "Unsupported file format: {path}. Supported: .svg, .swf, .json".
 [[nodiscard]] Result<ContentKind> content_kind_from_path(std::string_view path);
 
 using NativeRendererFactory = std::function<RendererResult<std::unique_ptr<ClockRenderer>>(

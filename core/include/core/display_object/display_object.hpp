@@ -256,6 +256,9 @@ struct DisplayHooks {
   // A method of the clip's AVM1 object ("onLoad"), queued at normal priority;
   // nothing when the clip has no AVM1 object.
   std::function<void(DisplayContext&, DisplayObject clip, std::string_view method, bool is_unload)> queue_avm1_method;
+  // The script object of an AVM1 button being set up, made when it has none:
+  // an object of Button.prototype for the movie's version.
+  std::function<void(DisplayContext&, DisplayObject button)> make_avm1_button_object;
   // Whether the clip's AVM1 object has one of the button methods.
   std::function<bool(DisplayContext&, DisplayObject clip)> avm1_has_mouse_methods;
   // The AVM1 boolean of a property of the object's AVM1 object, read with

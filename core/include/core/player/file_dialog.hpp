@@ -10,9 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/avm1/object.hpp"
 #include "core/avm1/value.hpp"
 #include "core/avm2/file_reference_object.hpp"
+#include "core/loader/error.hpp"
 #include "core/loader/task.hpp"
 #include "core/runtime/backend/file_dialog_result.hpp"
 #include "core/runtime/backend/ui.hpp"
@@ -26,16 +29,21 @@ class Activation;
 
 namespace kestrune::file_dialog {
 
-// What a dialog answered: nothing chosen, or the chosen files in the
-// dialog's order (one for an open or save dialog, possibly none for a list).
+// What a dialog answered: nothing chosen, the chosen files in the dialog's
+// order (one for an open or save dialog, possibly none for a list), or the
+// dialog's failure.
 struct NoChoice {};
-using FileDialogChoice = std::variant<NoChoice, std::vector<std::shared_ptr<const FileDialogResult>>>;
+using FileDialogChoice = std::variant<NoChoice, std::vector<std::shared_ptr<const FileDialogResult>>, loader::Error>;
 
 // Waits for the dialog and turns its paths into results.
 FileDialogChoice await_choice(FileDialogTask& dialog);
 
-// The first chosen file; none when nothing was chosen.
+// The first chosen file; none when nothing was chosen or the dialog failed.
 std::shared_ptr<const FileDialogResult> chosen_file(const FileDialogChoice& choice);
+
+// A failed dialog is only logged, as a warning with `message` ("{}" the
+// error's debug form): no event follows. Whether it failed.
+bool log_dialog_failure(const FileDialogChoice& choice, fmt::format_string<std::string> message);
 
 // One event of a file task to the listeners of an AVM1 FileReference (or
 // FileReferenceList), the object itself first among the arguments; a
@@ -57,6 +65,8 @@ loader::LoaderTask save_dialog_task_avm2(UpdateContext& context, avm2::FileRefer
 // first; then the file becomes the object's, "select", "open", "progress"
 // (n of n) and "complete"; a write that fails is logged, and "ioError"
 // #2038 takes the place of "progress" and "complete". No choice: "cancel".
+// A failed dialog: "Error on file dialog: {}" for every browse,
+// "Save dialog had an error {}" for the save, and nothing more.
 // The AVM1 updates, in a "[File Dialog]" activation. Browse: the chosen file
 // copied into the FileReference's record, then "onSelect"; else "onCancel".
 // List: "fileList" (not enumerable, deletable or writable) set to a new

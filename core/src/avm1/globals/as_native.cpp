@@ -12,6 +12,7 @@
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/transform.hpp"
 #include "core/avm1/globals/unimplemented_classes.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -24,10 +25,6 @@ Result<Value> call_kind(Activation& activation, Object, std::span<const Value>, 
   if (index != 0) return Value();
   return Value(activation.id().reason == ExecutionReason::ConstructorCall);
 }
-
-// Categories whose natives belong to classes that are not built yet answer
-// undefined for every index until they are.
-Result<Value> not_built(Activation&, Object, std::span<const Value>, std::uint16_t) { return Value(); }
 
 struct Category {
   std::int32_t number;
@@ -46,7 +43,7 @@ const Category kCategories[] = {
     {1101, bitmap_filter::drop_shadow_filter.native},
     {1102, bitmap_filter::blur_filter.native},
     {1103, bitmap_filter::glow_filter.native},
-    {1106, not_built},
+    {1106, transform::native},
     {1107, bitmap_filter::bevel_filter.native},
     {1108, bitmap_filter::gradient_glow_filter.native},
     {1109, bitmap_filter::convolution_filter.native},

@@ -176,6 +176,13 @@ void install_player_hooks(EngineHooks& hooks) {
     };
   }
   if (!hooks.display.read_avm1_boolean) hooks.display.read_avm1_boolean = read_boolean;
+  if (!hooks.display.make_avm1_button_object) {
+    hooks.display.make_avm1_button_object = [](DisplayContext& display, DisplayObject button) {
+      if (!display.update) return;
+      PlayerContext player(*display.update);
+      (void)player.host().avm1_object(handle_of(button));
+    };
+  }
   if (!hooks.display.write_avm1_boolean) {
     hooks.display.write_avm1_boolean = [](DisplayContext& display, DisplayObject object, std::string_view name,
                                           bool value) { set_avm1_property(display, object, name, Value(value)); };

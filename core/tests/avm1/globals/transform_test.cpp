@@ -123,5 +123,34 @@ TEST(TransformClass, BoundsRemovedClipsAndVersions) {
   });
 }
 
+// The members reached by number: the same native that the properties use.
+TEST(TransformClass, ReachedThroughAsNative) {
+  Harness h;
+  h.mutate([&](Context& cx, TestRoot& root) {
+    const auto clip = h.new_clip(cx, root, "a", h.level0(), 8);
+    Activation act = make_activation(cx, h, 8);
+    const Value t = new_transform(act, clip);
+    const auto native = [&](int index) { return call_global(act, "ASnative", {Value(1106), Value(index)}); };
+    set_state(cx, clip,
+              [](PlainDisplayState& s) { s.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(30), swf::Twips(0)}; });
+    EXPECT_EQ(printed(act, call(act, native(101), t, {})), "(a=2, b=0, c=0, d=2, tx=1.5, ty=0)");
+
+    const Value m = construct(act, Value(act.prototypes().matrix_constructor),
+                              {Value(1), Value(0), Value(0), Value(1), Value(4), Value(0)});
+    EXPECT_TRUE(call(act, native(102), t, {m}).is_undefined());
+    EXPECT_EQ(clip->state.matrix.tx.value, 80);
+    EXPECT_EQ(number(act, call(act, native(105), t, {}), "redMultiplier"), 1);
+    EXPECT_EQ(printed(act, call(act, native(109), t, {})), "(x=0, y=0, w=0, h=0)");
+    // 104 and 108 are gaps in the numbering.
+    EXPECT_TRUE(call(act, native(104), t, {}).is_undefined());
+    EXPECT_TRUE(call(act, native(108), t, {}).is_undefined());
+
+    // Index 0 is the constructor: it makes any object a view of the clip.
+    const Value plain = object_with(act, {});
+    EXPECT_TRUE(same(call(act, native(0), plain, {Value(*clip->object)}), plain));
+    EXPECT_EQ(printed(act, call(act, native(101), plain, {})), "(a=1, b=0, c=0, d=1, tx=4, ty=0)");
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm1

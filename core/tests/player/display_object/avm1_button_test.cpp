@@ -7,6 +7,8 @@
 
 #include "assembled_player.hpp"
 #include "base/log.hpp"
+#include "core/avm1/display_list_host.hpp"
+#include "core/avm1/object.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/interactive.hpp"
 #include "core/library/movie_library.hpp"
@@ -79,6 +81,17 @@ TEST(Avm1Button, RollOverPressAndReleaseShowTheirStatesAndRunTheirActions) {
   p.mouse(150, 150);
   EXPECT_EQ(p.state(b), ButtonState::Up);
   EXPECT_EQ(p.shown_at(b, 1), 1);
+}
+
+// Placed, a button has its script object at once, before any script or
+// event has asked for it.
+TEST(Avm1Button, ItsScriptObjectIsMadeWhenItIsPlaced) {
+  AssembledPlayer p(test::assemble(button_movie(6)));
+  p.step();
+  const DisplayObject b = p.child("b");
+  ASSERT_TRUE(b.get().avm1_object);
+  EXPECT_TRUE(b.get().has_avm1_object);
+  EXPECT_EQ(avm1::Object::from_handle(*b.get().avm1_object).as_display_object(), avm1::handle_of(b));
 }
 
 TEST(Avm1Button, KeyPressActionsRunOnlyForTheirKeyCode) {

@@ -32,7 +32,7 @@ TEST(NullUi, AnswersOfTheNullUi) {
   EXPECT_FALSE(ui.has_clipboard_content());
   auto open = ui.display_file_open_dialog({});
   ASSERT_TRUE(open);
-  EXPECT_EQ((*open)(), std::nullopt);  // cancelled at once
+  EXPECT_EQ((*open)(), FileDialogAnswer(std::nullopt));  // cancelled at once
   EXPECT_FALSE(ui.display_file_save_dialog("a.txt", "Save a.txt"));
   EXPECT_TRUE(ui.list_device_fonts(FontQuery{"Arial"}, {}).empty());
   EXPECT_EQ(ui.type_id(), NullUiBackend().type_id());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "core/loader/error.hpp"
 #include "core/runtime/backend/type_id.hpp"
 #include "core/runtime/i18n.hpp"
 
@@ -34,9 +35,11 @@ struct FileFilter {
   std::string extensions;
   std::optional<std::string> platform_type;
 };
-// A dialog still open: one call waits for it and gives the chosen paths, or
-// none when the user cancelled.
-using FileDialogTask = std::function<std::optional<std::vector<std::string>>()>;
+// What a dialog answered: the chosen paths, none when the user closed it
+// without choosing, or the dialog's own failure.
+using FileDialogAnswer = base::Result<std::optional<std::vector<std::string>>, loader::Error>;
+// A dialog still open: one call waits for it and gives its answer.
+using FileDialogTask = std::function<FileDialogAnswer()>;
 
 class UiBackend {
 public:

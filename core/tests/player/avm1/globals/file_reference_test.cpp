@@ -347,5 +347,50 @@ TEST(Avm1FileReferenceDownload, ACarriageReturnInTheUrlIsTracedAsALineFeed) {
   EXPECT_NE(std::find(heard.begin(), heard.end(), "Error opening URL 'http://example.com/a\nb'"), heard.end());
 }
 
+// A dialog that fails is closed and logged as one warning, with the error's
+// debug form; no listener hears of it. The download still fetches its URL.
+TEST(Avm1FileReference, AFailingDialogOnlyWarns) {
+  const std::string url = "http://example.com/get/data.bin";
+  const struct {
+    const char* label;
+    const char* variable;
+    bool list;
+    std::function<void(Code&)> start;
+    std::string message;
+  } cases[] = {
+      {"browse", "f", false, [](Code& c) { trace(c, call(var("f"), "browse")); },
+       "Error on file dialog: IoError(\"no display\")"},
+      {"list browse", "fl", true, [](Code& c) { trace(c, call(var("fl"), "browse")); },
+       "Error on file dialog: IoError(\"no display\")"},
+      {"download", "f", false, [url](Code& c) { trace(c, call(var("f"), "download", {s(url)})); },
+       "Download dialog had an error IoError(\"no display\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FileScene scene;
+    scene.make_target(c.variable, c.list ? file_reference_list_class() : file_reference_class());
+    scene.ui().answers = {scene.file("chosen.txt", "12345")};
+    scene.ui().list_answers = {std::vector<std::string>{scene.file("one.txt", "1")}};
+    scene.ui().failure = loader::Error::io_error("no display");
+    kestrune::testing::ScriptedResponse response;
+    response.chunks = {Bytes{'a'}};
+    scene.navigator().script(url, std::move(response));
+    base::log::Capture log("warn");
+    EXPECT_EQ(scene.run(c.start), Traces{"true"});
+    EXPECT_EQ(scene.ui().closes, 1);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].target, "kestrune_core::loader");
+    EXPECT_EQ(records[0].level, base::log::Level::Warn);
+    EXPECT_EQ(records[0].message, c.message);
+    EXPECT_EQ(scene.navigator().requests().size(), std::string(c.label) == "download" ? 1u : 0u);
+    // Nothing of the answer reached the object.
+    EXPECT_EQ(scene.run([&](Code& code) {
+      trace(code, get_member(var(c.variable), c.list ? "fileList" : "name"));
+    }),
+              Traces{"undefined"});
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::avm1::testing

@@ -288,5 +288,30 @@ TEST(FileReferences, ADialogTaskHoldsItsObjectUntilItEndsOrIsDropped) {
   }
 }
 
+// A dialog that fails closes, logs one warning with the error's debug form,
+// and fires nothing: a browse and a save, each with its own message.
+TEST(FileReferences, AFailingDialogOnlyWarns) {
+  FileWorld world;
+  world.ui().failure = loader::Error::io_error("no display");
+  base::log::Capture log("warn");
+  world.in_movie([&](Context& cx) {
+    const Value file = new_file_reference(cx);
+    EXPECT_TRUE(is_true(call(cx, file, "browse")));
+    EXPECT_TRUE(call(cx, file, "save", {Value(cx.intern("data")), Value(cx.intern("out.txt"))}).has_value());
+  });
+  world.run_tasks();
+  EXPECT_TRUE(world.heard.empty());
+  EXPECT_EQ(world.ui().closes, 2);
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& record : records) {
+    EXPECT_EQ(record.target, "kestrune_core::loader");
+    EXPECT_EQ(record.level, base::log::Level::Warn);
+  }
+  EXPECT_EQ(records[0].message, "Error on file dialog: IoError(\"no display\")");
+  EXPECT_EQ(records[1].message, "Save dialog had an error IoError(\"no display\")");
+  EXPECT_FALSE(fs::exists(world.file("out.txt")));
+}
+
 }  // namespace
 }  // namespace kestrune::avm2
