@@ -246,6 +246,28 @@ TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
   }
 }
 
+// A Boolean vector's new slots are null: the optimizer keeps the conversion
+// after reading one, so typed locals, untyped locals and arguments see what
+// the plain code gives them.
+TEST(Swfrun, VectorSlotsHoldingNullReadTheSameOptimisedAndNot) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "VectorHoles.swf";
+  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "VectorHoles.txt");
+  for (const char* flag : {"", "--no-optimize "}) {
+    const ToolRun run = run_swfrun(flag + quoted(movie));
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, expected) << flag;
+  }
+}
+
+// Narrow pieces appended onto a text holding a wide unit go in place: 20,000
+// of them fit a budget of 16 MiB.
+TEST(Swfrun, NarrowAppendsOntoAWideTextFitASmallBudget) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "WideAppends.swf";
+  const ToolRun run = run_swfrun("--memory-budget 16 " + quoted(movie));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "appended 20001 12354 abcde def\nwidened 20002 12356 yy\n");
+}
+
 // Every AS3 movie of the tests and every real movie traces the same with the
 // optimizer's rewrites and without them.
 TEST(Swfrun, EveryMovieTracesTheSameWithAndWithoutTheOptimizer) {
