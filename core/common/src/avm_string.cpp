@@ -145,8 +145,8 @@ AvmString AvmString::concat(gc::Mutation& mc, AvmString left, AvmString right) {
 
   // The units before `used` are never touched, so every string already
   // sharing the buffer is unchanged.
-  const gc::Gc<AvmStringRepr> holder =
-      left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_) : left.repr_;
+  const gc::Gc<AvmStringRepr> holder = left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_)
+                                                          : left.repr_;
   if (std::byte* end = in_place_end(*holder, l, r)) {
     AvmStringRepr& writable = gc::Gc<AvmStringRepr>::write(mc, holder);
     if (l.is_wide() == r.is_wide()) {

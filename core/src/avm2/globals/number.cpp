@@ -102,7 +102,8 @@ std::string precision(double v, std::uint32_t p) {
     if (cut.digits.size() > 1) text += "." + cut.digits.substr(1);
     return text + "e+" + std::to_string(cut.exponent);
   }
-  const std::string kept = sign + cut.digits + "e" + std::to_string(cut.exponent - static_cast<int>(cut.digits.size()) + 1);
+  const std::string kept = sign + cut.digits + "e" +
+                           std::to_string(cut.exponent - static_cast<int>(cut.digits.size()) + 1);
   double out = 0;
   std::from_chars(kept.data(), kept.data() + kept.size(), out);
   return shortest(out);

@@ -22,8 +22,8 @@ void each_code_point(wstr::WStr s, Each each) {
   std::uint32_t i = 0;
   const std::uint32_t n = s.len();
   while (i < n) {
-    const bool pair =
-        wstr::utils::is_high_surrogate(s.unit(i)) && i + 1 < n && wstr::utils::is_low_surrogate(s.unit(i + 1));
+    const bool pair = wstr::utils::is_high_surrogate(s.unit(i)) && i + 1 < n &&
+                      wstr::utils::is_low_surrogate(s.unit(i + 1));
     const std::uint32_t width = pair ? 2 : 1;
     if (!each(i, i + width)) return;
     i += width;
