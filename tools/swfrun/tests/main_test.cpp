@@ -234,28 +234,19 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
-// Methods the optimizer must not resolve for the first object they meet give
-// the answers of the unoptimised code.
-TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
-  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "OptimizerFaults.swf";
-  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "OptimizerFaults.txt");
-  for (const char* flag : {"", "--no-optimize "}) {
-    const ToolRun run = run_swfrun(flag + quoted(movie));
-    EXPECT_EQ(run.status, 0) << flag;
-    EXPECT_EQ(run.out, expected) << flag;
-  }
-}
-
-// A Boolean vector's new slots are null: the optimizer keeps the conversion
-// after reading one, so typed locals, untyped locals and arguments see what
-// the plain code gives them.
-TEST(Swfrun, VectorSlotsHoldingNullReadTheSameOptimisedAndNot) {
-  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "VectorHoles.swf";
-  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "VectorHoles.txt");
-  for (const char* flag : {"", "--no-optimize "}) {
-    const ToolRun run = run_swfrun(flag + quoted(movie));
-    EXPECT_EQ(run.status, 0) << flag;
-    EXPECT_EQ(run.out, expected) << flag;
+// The optimizer's faults, each giving the answers of the unoptimised code:
+// methods it must not resolve for the first object they meet; a Boolean
+// vector's new slots, which are null, so the conversion after reading one
+// stays for typed locals, untyped locals and arguments alike.
+TEST(Swfrun, TheOptimizedCodeGivesTheAnswersOfThePlainCode) {
+  for (const char* name : {"OptimizerFaults", "VectorHoles"}) {
+    const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (std::string(name) + ".swf");
+    const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(name) + ".txt"));
+    for (const char* flag : {"", "--no-optimize "}) {
+      const ToolRun run = run_swfrun(flag + quoted(movie));
+      EXPECT_EQ(run.status, 0) << name << " " << flag;
+      EXPECT_EQ(run.out, expected) << name << " " << flag;
+    }
   }
 }
 
