@@ -108,29 +108,57 @@ std::optional<AvmString> AvmString::owner() const {
   return AvmString(gc::Gc<AvmStringRepr>::from_raw(repr_->owner_));
 }
 
+namespace {
+
+// Where concat writes the right operand in place: the end of the left
+// operand, when nothing has been appended to the buffer after it, the room
+// is there and the right operand fits the buffer's width (a wide buffer
+// takes a narrow operand too, widened as it is copied; otherwise every
+// narrow append onto a wide text would copy it whole). Null otherwise.
+std::byte* in_place_end(const AvmStringRepr& holder, wstr::WStr l, wstr::WStr r) {
+  if (!l.is_wide() && r.is_wide()) return nullptr;
+  const std::uint32_t capacity = holder.capacity();
+  const std::uint32_t used = holder.used();
+  const std::size_t size = unit_size(l.is_wide());
+  const auto* buffer = static_cast<const std::byte*>(holder.as_wstr().data());
+  const auto* left_end = static_cast<const std::byte*>(l.data()) + std::size_t{l.len()} * size;
+  if (capacity == 0 || left_end != buffer + std::size_t{used} * size || capacity - used < r.len()) return nullptr;
+  return const_cast<std::byte*>(left_end);
+}
+
+}  // namespace
+
+std::uint64_t AvmString::concat_buffer_bytes(AvmString left, AvmString right) {
+  const wstr::WStr l = left.as_wstr();
+  const wstr::WStr r = right.as_wstr();
+  if (l.is_empty() || r.is_empty()) return 0;
+  const AvmString holder = left.owner().value_or(left);
+  if (in_place_end(*holder.repr_, l, r)) return 0;
+  return std::uint64_t{concat_capacity(std::uint64_t{l.len()} + r.len())} * unit_size(l.is_wide() || r.is_wide());
+}
+
 AvmString AvmString::concat(gc::Mutation& mc, AvmString left, AvmString right) {
   const wstr::WStr l = left.as_wstr();
   const wstr::WStr r = right.as_wstr();
   if (l.is_empty()) return right;
   if (r.is_empty()) return left;
 
-  if (l.is_wide() == r.is_wide()) {
-    // Append in place when nothing has been appended to the buffer after the
-    // left operand and the room is there. The units before `used` are never
-    // touched, so every string already sharing the buffer is unchanged.
-    const gc::Gc<AvmStringRepr> holder = left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_)
-                                                            : left.repr_;
-    const std::size_t size = unit_size(l.is_wide());
-    const auto* buffer = static_cast<const std::byte*>(holder->units_);
-    const auto* left_end = static_cast<const std::byte*>(l.data()) + std::size_t{l.len()} * size;
-    if (holder->capacity() != 0 && left_end == buffer + std::size_t{holder->used_} * size &&
-        holder->capacity() - holder->used_ >= r.len()) {
-      AvmStringRepr& writable = gc::Gc<AvmStringRepr>::write(mc, holder);
-      std::memcpy(const_cast<std::byte*>(left_end), r.data(), std::size_t{r.len()} * size);
-      writable.used_ += r.len();
-      const std::uint32_t len_word = (l.len() + r.len()) | (l.len_word() & wstr::length_word::WIDE_FLAG);
-      return make(mc, l.data(), holder.get(), len_word, 0, 0);
+  // The units before `used` are never touched, so every string already
+  // sharing the buffer is unchanged.
+  const gc::Gc<AvmStringRepr> holder = left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_)
+                                                          : left.repr_;
+  if (std::byte* end = in_place_end(*holder, l, r)) {
+    AvmStringRepr& writable = gc::Gc<AvmStringRepr>::write(mc, holder);
+    if (l.is_wide() == r.is_wide()) {
+      std::memcpy(end, r.data(), std::size_t{r.len()} * unit_size(l.is_wide()));
+    } else {
+      auto* out = reinterpret_cast<std::uint16_t*>(end);
+      const auto* in = static_cast<const std::uint8_t*>(r.data());
+      for (std::uint32_t i = 0; i < r.len(); ++i) out[i] = in[i];
     }
+    writable.used_ += r.len();
+    const std::uint32_t len_word = (l.len() + r.len()) | (l.len_word() & wstr::length_word::WIDE_FLAG);
+    return make(mc, l.data(), holder.get(), len_word, 0, 0);
   }
 
   const std::uint64_t total = std::uint64_t{l.len()} + r.len();

@@ -123,6 +123,43 @@ TEST(AvmString, ConcatenatingNarrowAndWideGivesAWideBuffer) {
   });
 }
 
+// A narrow piece appended onto a wide string goes into the wide buffer,
+// widened: one buffer for the whole loop, as with pieces of one width.
+TEST(AvmString, NarrowPiecesAppendInPlaceOntoAWideString) {
+  auto arena = make_string_arena();
+  with_strings(arena, [](StringContext& cx, StringRoot& root) {
+    AvmString s = AvmString::from_wstring(cx.mc, wide_of(u"\u3042"));
+    const AvmString piece = AvmString::new_wstr(cx.mc, latin1("\xe9z"));
+    std::vector<AvmString> results;
+    for (int i = 0; i < 1000; ++i) {
+      s = AvmString::concat(cx.mc, s, piece);
+      results.push_back(s);
+    }
+    int buffers = 0;
+    for (AvmString r : results) buffers += r.owner().has_value() ? 0 : 1;
+    EXPECT_EQ(buffers, 7);  // capacities 32, 66, 134, 270, 542, 1086, 2174
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      ASSERT_TRUE(results[i].is_wide());
+      ASSERT_EQ(results[i].len(), 1 + 2 * (i + 1));
+      EXPECT_EQ(results[i].as_wstr().unit(0), 0x3042);
+      EXPECT_EQ(results[i].as_wstr().unit(static_cast<std::uint32_t>(2 * i + 1)), 0xE9);
+      EXPECT_EQ(results[i].as_wstr().unit(static_cast<std::uint32_t>(2 * i + 2)), 'z');
+    }
+    EXPECT_EQ(AvmString::concat_buffer_bytes(s, piece), 0u);
+    root.kept = results;
+  });
+  // A wide piece onto a narrow string still makes a new, wide buffer.
+  with_strings(arena, [](StringContext& cx, StringRoot&) {
+    const AvmString narrow = AvmString::concat(cx.mc, AvmString::new_wstr(cx.mc, latin1("ab")),
+                                               cx.common().ascii_char('c'));
+    const AvmString wide = AvmString::from_wstring(cx.mc, wide_of(u"\u3044"));
+    EXPECT_EQ(AvmString::concat_buffer_bytes(narrow, wide), 64u);
+    const AvmString joined = AvmString::concat(cx.mc, narrow, wide);
+    EXPECT_FALSE(joined.owner().has_value());
+    EXPECT_EQ(joined.capacity(), 32u);
+  });
+}
+
 TEST(AvmString, ConcatenationCapacityRule) {
   struct Case {
     std::uint32_t each;

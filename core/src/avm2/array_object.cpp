@@ -8,7 +8,11 @@
 namespace kestrune::avm2::array_object {
 
 std::optional<std::uint32_t> index_of_string(AvmString name) {
-  auto index = DynamicKey::parse_index(name.as_wstr());
+  // Only the canonical decimal form names an element: "+3" and "03" are
+  // plain names, else they would answer for the element 3.
+  const wstr::WStr units = name.as_wstr();
+  if (units.is_empty() || units[0] == '+' || (units[0] == '0' && units.len() > 1)) return std::nullopt;
+  auto index = DynamicKey::parse_index(units);
   if (!index || *index == 0xFFFF'FFFFu) return std::nullopt;
   return index;
 }

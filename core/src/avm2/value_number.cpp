@@ -1,11 +1,13 @@
 // The string-to-number grammar of ToNumber and parseFloat, integer parsing in
 // a radix, and the number-to-string rule of ToString.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/avm2/value.hpp"
 
@@ -265,21 +267,19 @@ std::string number_to_string(double n) {
   if (std::isinf(n)) return "Infinity";
   const double p = std::floor(std::log10(n));
   if (p >= -6 && p < 21) return shortest_positional(n);
-  double m;
-  if (p < -293) {
-    // 10^(15 - p) is not finite here: scale the number up into range first.
-    const double scaled = n * std::pow(10.0, 307.0);
-    const double q = p + 307;
-    const double s = std::pow(10.0, 15 - q);
-    m = std::floor(scaled * s) / s / std::pow(10.0, q);
-  } else {
-    const double s = std::pow(10.0, 15 - p);
-    m = std::floor(n * s) / s / std::pow(10.0, p);
-  }
-  std::string out = shortest_positional(m);
+  // The shortest digits that read back as n, with their own exponent: a
+  // mantissa cut and scaled in floating point lands below the true one
+  // (1e-10 would read 0.9999999999999999e-10) and no longer reads back.
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::scientific);
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t e_pos = text.find('e');
+  std::string out(text.substr(0, e_pos));
+  const std::string_view exponent = text.substr(e_pos + 1);
   out += 'e';
-  out += p < 0 ? '-' : '+';
-  out += std::to_string(static_cast<long long>(std::fabs(p)));
+  out += exponent.front() == '-' ? '-' : '+';
+  const std::string_view magnitude = exponent.substr(exponent.front() == '-' || exponent.front() == '+' ? 1 : 0);
+  out += magnitude.substr(std::min(magnitude.find_first_not_of('0'), magnitude.size() - 1));
   return out;
 }
 

@@ -36,6 +36,13 @@ TEST(NumberText, FifteenDigitsWithCarryGuard) {
       {4294967296.0, "4294967296"},
       {-0.5, "-0.5"},
       {-1.5e-7, "-1.5e-7"},
+      // Mantissas of the exponent form that scaling in floating point would
+      // land just below: the digit-by-digit rounding keeps them whole.
+      {1e-10, "1e-10"},
+      {-2e-10, "-2e-10"},
+      {2.5e-10, "2.5e-10"},
+      {1.2e25, "1.2e+25"},
+      {1e-300, "1e-300"},
       {-9.999999999999998e19, "-1e+20"},
       {-9.999999999999997e-7, "-1e-6"},
       {-2147483648.0, "-2147483648"},

@@ -1,5 +1,6 @@
 // Coercions and comparisons of Value.
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -141,14 +142,47 @@ TEST_F(Avm2Test, NumberToString) {
       {0.1, "0.1"},
       {-1.5, "-1.5"},
       {123456789012345680000.0, "123456789012345680000"},
-      // The exponent form writes the mantissa the scaling formula gives,
-      // not the shortest digits of the number itself.
-      {1.7976931348623157e308, "1.7976931348623149e+308"},
-      {2.2250738585072014e-308, "2.225073858507201e-308"},
-      {5e-324, "4.940656458412466e-324"},
+      // The exponent form writes the shortest digits that read back as the
+      // number, where scaling the mantissa in floating point fell short.
+      {1e-10, "1e-10"},
+      {-2e-10, "-2e-10"},
+      {2.5e-10, "2.5e-10"},
+      {1.2e25, "1.2e+25"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {5e-324, "5e-324"},
   };
   run([&](Context& cx, testing::TestRoot&) {
     for (const auto& [n, expected] : cases) EXPECT_EQ(Value(n).coerce_to_string(cx).value().display(), expected) << n;
+    return 0;
+  });
+}
+
+// Every d·10^k of the exponent range reads back as the same Number, in both
+// signs: the text of a number is what JSON and every text round trip keep.
+TEST_F(Avm2Test, NumbersInTheExponentFormReadBackAsThemselves) {
+  run([&](Context& cx, testing::TestRoot&) {
+    for (int k = -324; k <= 308; ++k) {
+      if (k >= -6 && k < 21) continue;
+      for (int d = 1; d <= 9; ++d) {
+        const std::string literal = std::to_string(d) + "e" + std::to_string(k);
+        double n = 0;
+        std::from_chars(literal.data(), literal.data() + literal.size(), n);
+        if (n == 0 || std::isinf(n)) continue;
+        for (const double signed_n : {n, -n}) {
+          const std::string text = Value(signed_n).coerce_to_string(cx).value().display();
+          double back = 0;
+          const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+          EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+          EXPECT_EQ(back, signed_n) << literal << " gave " << text;
+        }
+        // Above the subnormals the shortest digits are the literal's own.
+        if (k >= -307) {
+          EXPECT_EQ(Value(n).coerce_to_string(cx).value().display(),
+                    std::to_string(d) + (k < 0 ? "e-" : "e+") + std::to_string(std::abs(k)));
+        }
+      }
+    }
     return 0;
   });
 }

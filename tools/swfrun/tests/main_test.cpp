@@ -234,15 +234,19 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
-// Methods the optimizer must not resolve for the first object they meet give
-// the answers of the unoptimised code.
-TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
-  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "OptimizerFaults.swf";
-  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "OptimizerFaults.txt");
-  for (const char* flag : {"", "--no-optimize "}) {
-    const ToolRun run = run_swfrun(flag + quoted(movie));
-    EXPECT_EQ(run.status, 0) << flag;
-    EXPECT_EQ(run.out, expected) << flag;
+// The optimizer's faults, each giving the answers of the unoptimised code:
+// methods it must not resolve for the first object they meet; a Boolean
+// vector's new slots, which are null, so the conversion after reading one
+// stays for typed locals, untyped locals and arguments alike.
+TEST(Swfrun, TheOptimizedCodeGivesTheAnswersOfThePlainCode) {
+  for (const char* name : {"OptimizerFaults", "VectorHoles"}) {
+    const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (std::string(name) + ".swf");
+    const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(name) + ".txt"));
+    for (const char* flag : {"", "--no-optimize "}) {
+      const ToolRun run = run_swfrun(flag + quoted(movie));
+      EXPECT_EQ(run.status, 0) << name << " " << flag;
+      EXPECT_EQ(run.out, expected) << name << " " << flag;
+    }
   }
 }
 
@@ -256,6 +260,15 @@ TEST(Swfrun, AddingXmlValuesMakesAListWithAndWithoutTheOptimizer) {
     EXPECT_EQ(run.status, 0) << flag;
     EXPECT_EQ(run.out, expected) << flag;
   }
+}
+
+// Narrow pieces appended onto a text holding a wide unit go in place: 20,000
+// of them fit a budget of 16 MiB.
+TEST(Swfrun, NarrowAppendsOntoAWideTextFitASmallBudget) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "WideAppends.swf";
+  const ToolRun run = run_swfrun("--memory-budget 16 " + quoted(movie));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "appended 20001 12354 abcde def\nwidened 20002 12356 yy\n");
 }
 
 // Every AS3 movie of the tests and every real movie traces the same with the

@@ -9,9 +9,11 @@
 //              owner), which it keeps alive; no buffer of its own.
 // Substrings are dependent strings, so they copy nothing. Concatenation appends
 // in place when the left operand ends exactly where its buffer's used part
-// ends and the buffer has room: the result is then a dependent string of the
-// same buffer, and a loop that keeps appending to its last result copies each
-// unit once. The units a string shows never change after it is made.
+// ends, the buffer has room and the right operand fits its width (a narrow
+// one is widened into a wide buffer): the result is then a dependent string
+// of the same buffer, and a loop that keeps appending to its last result
+// copies each unit once. The units a string shows never change after it is
+// made.
 //
 // AvmString is a handle: pointer-sized, copied freely inside a mutation, traced
 // like a Gc. `==` compares units (a narrow and a wide copy of one text are
@@ -115,6 +117,9 @@ public:
   // left + right (see the header comment for the in-place append). An empty
   // operand gives the other operand itself.
   static AvmString concat(gc::Mutation& mc, AvmString left, AvmString right);
+  // The bytes of the new buffer that concat(left, right) allocates: 0 when it
+  // appends in place or returns an operand.
+  static std::uint64_t concat_buffer_bytes(AvmString left, AvmString right);
   // The string itself when it owns its units (or they are static); else an owned
   // copy, so that keeping the result does not keep a larger buffer alive.
   static AvmString detach(gc::Mutation& mc, AvmString string);

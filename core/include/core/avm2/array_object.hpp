@@ -1,6 +1,7 @@
 #pragma once
 // How the properties of an Array reach its element storage: an index name
-// (a public plain name reading as a decimal u32 other than 4294967295)
+// (a public plain name in the canonical decimal form of a u32 other than
+// 4294967295: no sign, no leading zero)
 // reaches the elements; every other name is an ordinary dynamic property.
 // Each answer takes the storage borrow for its own step only, never across
 // script code.

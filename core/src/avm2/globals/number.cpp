@@ -48,48 +48,65 @@ std::string shortest(double v) {
   return text;
 }
 
-// `v` cut to p significant digits toward negative infinity on its exact
-// decimal digits: for magnitudes where 10^(p - e - 1) is not a finite double.
-double exact_floor_cut(double v, std::uint32_t p) {
-  std::string text = chars(std::fabs(v), std::chars_format::scientific, kExactDigits);
-  const std::size_t e = text.find('e');
+// The significant digits of a nonzero number and the decimal exponent of
+// the first: d.ddd × 10^exponent.
+struct Digits {
   std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (text[i] != '.') digits.push_back(text[i]);
-  const bool dropped_nonzero = digits.find_first_not_of('0', p) != std::string::npos;
-  digits.resize(p);
   int exponent = 0;
+  // The exponent of v itself, before a cut that carried into a new digit.
+  int uncut_exponent = 0;
+};
+
+// `v` cut to p significant digits toward negative infinity. The cut is made
+// on the shortest digits that read back as v, the number as scripts write
+// it: cutting v × 10^k in floating point lands a unit low when the product
+// falls just short of an integer (1.2e25 to two digits would be 1.1e+25).
+Digits floor_cut(double v, std::uint32_t p) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t e = text.find('e');
+  Digits out;
+  for (char c : text.substr(0, e))
+    if (c != '.') out.digits.push_back(c);
   const char* first = text.data() + e + 1;
   if (*first == '+') ++first;
-  std::from_chars(first, text.data() + text.size(), exponent);
+  std::from_chars(first, text.data() + text.size(), out.exponent);
+  out.uncut_exponent = out.exponent;
+  if (out.digits.size() <= p) return out;
+  const bool dropped_nonzero = out.digits.find_first_not_of('0', p) != std::string::npos;
+  out.digits.resize(p);
   if (v < 0 && dropped_nonzero) {
     // Toward negative infinity: the magnitude grows by one unit of the last digit.
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    std::size_t i = out.digits.size();
+    while (i > 0 && out.digits[i - 1] == '9') out.digits[--i] = '0';
     if (i == 0) {
-      digits.insert(digits.begin(), '1');
-      ++exponent;
+      out.digits.insert(out.digits.begin(), '1');
+      out.digits.pop_back();
+      ++out.exponent;
     } else {
-      ++digits[i - 1];
+      ++out.digits[i - 1];
     }
   }
-  const std::string kept = std::string(v < 0 ? "-" : "") + digits + "e" +
-                           std::to_string(exponent - static_cast<int>(digits.size()) + 1);
-  double out = 0;
-  std::from_chars(kept.data(), kept.data() + kept.size(), out);
   return out;
 }
 
 std::string precision(double v, std::uint32_t p) {
-  double e = std::floor(std::log10(std::fabs(v)));
-  if (!std::isfinite(e)) e = 1;
-  const double u = std::pow(10.0, static_cast<double>(p) - e - 1);
-  const double kept = std::isfinite(u) ? std::floor(v * u) / u : exact_floor_cut(v, p);
-  if (e >= p) {
-    const int exponent = static_cast<int>(e);
-    return shortest(kept / std::pow(10.0, e)) + (exponent < 0 ? "e-" : "e+") + std::to_string(std::abs(exponent));
+  // Zero has no digits; its exponent counts as 1.
+  if (v == 0) return p <= 1 ? shortest(v) + "e+1" : shortest(v);
+  Digits cut = floor_cut(v, p);
+  while (cut.digits.size() > 1 && cut.digits.back() == '0') cut.digits.pop_back();
+  const std::string sign = v < 0 ? "-" : "";
+  if (cut.uncut_exponent >= static_cast<int>(p)) {
+    std::string text = sign + cut.digits.substr(0, 1);
+    if (cut.digits.size() > 1) text += "." + cut.digits.substr(1);
+    return text + "e+" + std::to_string(cut.exponent);
   }
-  return shortest(kept);
+  const std::string kept = sign + cut.digits + "e" +
+                           std::to_string(cut.exponent - static_cast<int>(cut.digits.size()) + 1);
+  double out = 0;
+  std::from_chars(kept.data(), kept.data() + kept.size(), out);
+  return shortest(out);
 }
 
 }  // namespace

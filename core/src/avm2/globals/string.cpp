@@ -16,36 +16,11 @@ namespace kestrune::avm2 {
 
 namespace string_build {
 
-namespace {
-
-// The bytes of the new buffer a concatenation makes: none when it appends in
-// the room of the left operand's buffer, else the capacity concatenation
-// gives a buffer (room to double while small, a fixed step when large).
-std::uint64_t concat_buffer_bytes(AvmString left, AvmString right) {
-  const wstr::WStr l = left.as_wstr(), r = right.as_wstr();
-  if (l.is_empty() || r.is_empty()) return 0;
-  const std::uint64_t unit = l.is_wide() || r.is_wide() ? 2 : 1;
-  if (l.is_wide() == r.is_wide()) {
-    const AvmString holder = left.owner().value_or(left);
-    const auto* buffer = static_cast<const std::byte*>(holder.as_wstr().data());
-    const auto* left_end = static_cast<const std::byte*>(l.data()) + std::uint64_t{l.len()} * unit;
-    if (holder.capacity() != 0 && left_end == buffer + std::uint64_t{holder.used()} * unit &&
-        holder.capacity() - holder.used() >= r.len())
-      return 0;
-  }
-  constexpr std::uint64_t kSmall = 32, kLargeStep = 0x100000;
-  const std::uint64_t total = std::uint64_t{l.len()} + r.len();
-  const std::uint64_t capacity = total < kSmall ? kSmall : total <= kLargeStep ? 2 * total : total + kLargeStep;
-  return capacity * unit;
-}
-
-}  // namespace
-
 Result<AvmString> concat(Context& cx, AvmString left, AvmString right) {
   if (std::uint64_t{left.len()} + right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
     return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   // The new text counts against the memory budget before it is made.
-  if (!cx.mc.reserve(concat_buffer_bytes(left, right))) [[unlikely]]
+  if (!cx.mc.reserve(AvmString::concat_buffer_bytes(left, right))) [[unlikely]]
     return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   return AvmString::concat(cx.mc, left, right);
 }

@@ -43,6 +43,8 @@ Result<void> expand(Context& cx, wstr::WString& out, AvmString subject, const Re
   std::vector<char32_t> cps;
   string_split::each_code_point(replacement, [&](std::uint32_t s, std::uint32_t e) {
     const std::uint16_t u = replacement.unit(s);
+    // A replacement is read only up to its first unpaired surrogate.
+    if (e - s == 1 && (wstr::utils::is_high_surrogate(u) || wstr::utils::is_low_surrogate(u))) return false;
     cps.push_back(e - s == 2 ? 0x10000 + ((char32_t(u) - 0xD800) << 10) + (replacement.unit(s + 1) - 0xDC00) : u);
     return true;
   });

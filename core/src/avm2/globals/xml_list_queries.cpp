@@ -251,7 +251,7 @@ private:
 }  // namespace
 
 // One pass over the items: each run of text items is merged into its first
-// item (an item that is the first one again adds the value merged so far),
+// item (an item that is the first one again adds its text once more),
 // the rest of the run and an empty result are dropped. Elements are
 // normalized in their turn, after the removals below them have been made.
 Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
@@ -273,10 +273,14 @@ Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
     std::size_t end = i + 1;
     while (end < items.size() && items[end].node.is_text()) ++end;
     if (end > i + 1) {
+      // Every item adds the text it held when the run began, the first
+      // node met again as well: the merged text is the run's text, never
+      // a doubling of itself.
+      const AvmString first = *node.value();
       wstr::WString merged;
-      merged.push_str(*node.value());
+      merged.push_str(first);
       for (std::size_t k = i + 1; k < end; ++k) {
-        merged.push_str(items[k].node == node ? merged.as_wstr() : items[k].node.value()->as_wstr());
+        merged.push_str(items[k].node == node ? first.as_wstr() : items[k].node.value()->as_wstr());
         removals.add(items[k].node);
       }
       node.set_value(cx.mc, AvmString::from_wstring(cx.mc, std::move(merged)));

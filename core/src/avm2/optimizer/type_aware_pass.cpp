@@ -325,7 +325,10 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       if (receiver.cls && receiver.cls->param() && *receiver.cls->param() &&
           name_of(op).ns().contains_public_namespace()) {
         const Class* element = (*receiver.cls->param())->get();
-        if (k.is_numeric(element) || method_swf_version(cx_.avm2, *method_) >= 14) return OptValue::of(element);
+        // A Boolean vector's new slots hold null, which no Boolean-typed
+        // value is: its reads stay untyped, so their conversions stay.
+        if (k.is_numeric(element)) return OptValue::of(element);
+        if (method_swf_version(cx_.avm2, *method_) >= 14 && !k.is_primitive(element)) return OptValue::of(element);
       }
       return OptValue();
     }

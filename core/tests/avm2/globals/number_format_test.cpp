@@ -49,6 +49,13 @@ TEST(NumberFormat, ExactDigitsInEachMode) {
       {0, 2, Mode::Precision, "0"},
       {1.5, 5, Mode::Precision, "1.5"},
       {1e-7, 3, Mode::Precision, "0.0000001"},
+      // The cut keeps the number's own digits: scaled in floating point they
+      // came out blurred (3.2999999999999994e+6) or a unit low (1.1e+25).
+      {3300000, 2, Mode::Precision, "3.3e+6"},
+      {12000000, 3, Mode::Precision, "1.2e+7"},
+      {-1.5e16, 2, Mode::Precision, "-1.5e+16"},
+      {1.2e25, 2, Mode::Precision, "1.2e+25"},
+      {-99.5, 2, Mode::Precision, "-100"},
       // Where 10^(p - e - 1) is not a finite double the cut is made on the
       // exact digits instead of giving "NaN".
       {5e-324, 2, Mode::Precision, "0." + std::string(323, '0') + "5"},

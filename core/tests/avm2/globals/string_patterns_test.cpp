@@ -3,12 +3,14 @@
 // catchable Error, never "no match".
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "../avm2_fixture.hpp"
 #include "base/clock.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/globals/regexp.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "wstr/buf.hpp"
 
 namespace kestrune::avm2 {
 namespace {
@@ -63,6 +65,45 @@ TEST_F(Avm2Test, ASearchLimitIsACatchableError) {
     EXPECT_FALSE(globals::string::replace(cx, subject, replace_args));
     const Value match_args[] = {Value(Object(re))};
     EXPECT_FALSE(globals::string::match_internal(cx, subject, match_args));
+  });
+}
+
+// An empty separator gives one piece per code point; a surrogate without
+// its partner is a piece of its own and the pieces joined are the subject.
+TEST_F(Avm2Test, SplittingIntoCodePointsKeepsLoneSurrogates) {
+  struct Case {
+    const char* what;
+    std::vector<char16_t> subject;
+    std::vector<std::vector<char16_t>> pieces;
+  };
+  const Case cases[] = {
+      {"high at the start", {0xD800, 'a', 'b'}, {{0xD800}, {'a'}, {'b'}}},
+      {"high in the middle", {'a', 0xD800, 'b'}, {{'a'}, {0xD800}, {'b'}}},
+      {"low at the end", {'a', 'b', 0xDC00}, {{'a'}, {'b'}, {0xDC00}}},
+      {"high at the end", {'a', 0xD83D}, {{'a'}, {0xD83D}}},
+      {"a pair", {'a', 0xD83D, 0xDE00, 'b'}, {{'a'}, {0xD83D, 0xDE00}, {'b'}}},
+      {"reversed pair", {0xDE00, 0xD83D}, {{0xDE00}, {0xD83D}}},
+  };
+  run([&](Context& cx, testing::TestRoot&) {
+    globals::load_builtins(cx);
+    for (const Case& c : cases) {
+      wstr::WString units;
+      for (char16_t u : c.subject) units.push_unit(u);
+      const Value subject(AvmString::from_wstring(cx.mc, std::move(units)));
+      // By an empty string and by an empty pattern alike.
+      const Value by_text[] = {Value(str(cx, ""))};
+      const Value by_pattern[] = {Value(Object(make_regexp(cx, "", "")))};
+      for (const auto& args : {std::span<const Value>(by_text), std::span<const Value>(by_pattern)}) {
+        const Value result = globals::string::split(cx, subject, args).value();
+        const ArrayObject array = ArrayObject::from(result.as_object()).value();
+        const auto storage = array->storage().borrow();
+        ASSERT_EQ(storage->length(), c.pieces.size()) << c.what;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+          const wstr::WStr piece = storage->get(i)->as_string().as_wstr();
+          EXPECT_EQ(std::vector<char16_t>(piece.begin(), piece.end()), c.pieces[i]) << c.what << " piece " << i;
+        }
+      }
+    }
   });
 }
 

@@ -49,6 +49,12 @@ package {
     private function names():void {
       var a:Array = [0, 1, 2, 3];
       trace(a["+3"], a["03"], a["3.0"], a.length);
+      // Only the canonical decimal form names an element.
+      var holes:Array = [];
+      holes[3] = "three";
+      holes[7] = "seven";
+      trace(holes[3], holes[7], holes.hasOwnProperty("3"), holes.hasOwnProperty("+3"), holes.hasOwnProperty("03"),
+            holes.hasOwnProperty("07"), holes["+7"]);
       a["4294967295"] = "d";
       a["3.0"] = "n";
       trace(a.length, a.hasOwnProperty("4294967295"), a.hasOwnProperty("3.0"));

@@ -15,21 +15,16 @@ struct Context;
 
 namespace kestrune::avm2::string_split {
 
-// The code points of a text, a surrogate pair as one; reading ends at the
-// first unpaired surrogate or when `each` (start, end) answers false.
+// The code points of a text, a surrogate pair as one and an unpaired
+// surrogate as one of its own, until `each` (start, end) answers false.
 template <class Each>
 void each_code_point(wstr::WStr s, Each each) {
   std::uint32_t i = 0;
   const std::uint32_t n = s.len();
   while (i < n) {
-    const std::uint16_t u = s.unit(i);
-    std::uint32_t width = 1;
-    if (wstr::utils::is_high_surrogate(u)) {
-      if (i + 1 >= n || !wstr::utils::is_low_surrogate(s.unit(i + 1))) return;
-      width = 2;
-    } else if (wstr::utils::is_low_surrogate(u)) {
-      return;
-    }
+    const bool pair = wstr::utils::is_high_surrogate(s.unit(i)) && i + 1 < n &&
+                      wstr::utils::is_low_surrogate(s.unit(i + 1));
+    const std::uint32_t width = pair ? 2 : 1;
     if (!each(i, i + width)) return;
     i += width;
   }
