@@ -98,13 +98,16 @@ std::vector<std::pair<std::string, std::string>> flash_vars(const Settings& sett
 std::function<bool(std::chrono::nanoseconds running)> script_interrupt(RunEndCheck run_end) {
   if (!run_end) return {};
   return [run_end = std::move(run_end), next = std::chrono::nanoseconds(kAskRunEndAfter),
-          last = std::chrono::nanoseconds::zero()](std::chrono::nanoseconds running) mutable {
+          last = std::chrono::nanoseconds::zero(), ended = false](std::chrono::nanoseconds running) mutable {
+    // A run that must end stays so: every later question is answered at once.
+    if (ended) return true;
     // A shorter time than last asked is a new update.
     if (running < last) next = kAskRunEndAfter;
     last = running;
     if (running < next) return false;
     next = running + kAskRunEndEvery;
-    return run_end();
+    ended = run_end();
+    return ended;
   };
 }
 

@@ -165,13 +165,18 @@ TEST(SwfScriptInterruptTest, TheRunIsAskedOnlyAfterALongRunAndThenAtAPace) {
   EXPECT_FALSE(interrupt(milliseconds(100)));
   EXPECT_FALSE(interrupt(milliseconds(120)));
   EXPECT_EQ(asked, 1);
-  must_end = true;
-  EXPECT_TRUE(interrupt(milliseconds(150)));
-  EXPECT_EQ(asked, 2);
   // The next update starts again from the threshold.
   EXPECT_FALSE(interrupt(milliseconds(30)));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(interrupt(milliseconds(100)));
   EXPECT_EQ(asked, 2);
-  EXPECT_TRUE(interrupt(milliseconds(100)));
+  must_end = true;
+  EXPECT_TRUE(interrupt(milliseconds(150)));
+  EXPECT_EQ(asked, 3);
+  // A run that must end stays so: the rest of this update's work, and any
+  // work after it, is told at once, without the pace holding it back.
+  EXPECT_TRUE(interrupt(milliseconds(151)));
+  EXPECT_TRUE(interrupt(milliseconds(2)));
   EXPECT_EQ(asked, 3);
   EXPECT_FALSE(script_interrupt({}));
 }
