@@ -28,17 +28,11 @@ void set_up_logging() {
 }
 
 // Runs the loop with the app; a run that ended because the face could not be
-// made or drawn is a failure, not a success. A run that ended as the user
-// asked (input, a closed window, a terminate signal) ends the process here,
-// with status 0: the screen is the user's again only once the process is
-// gone, and releasing a large face piece by piece (hundreds of thousands of
-// display objects and their GPU meshes) takes longer than answering the
-// input did. The system and the X server take all of it back at once.
+// made or drawn is a failure, not a success.
 Result<void> run_loop(platform::EventLoop& loop, App& app) {
   if (auto ran = loop.run(app); !ran) return std::unexpected(Error::from_platform(ran.error()));
   if (app.failure()) return std::unexpected(*app.failure());
-  std::fflush(nullptr);
-  std::_Exit(0);
+  return {};
 }
 
 Result<void> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {

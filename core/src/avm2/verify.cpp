@@ -243,7 +243,7 @@ Result<void> Verifier::walk() {
       return std::unexpected(verify_error(cx_, ErrorId::IllegalExceptionHandler));
     for (;;) {
       if (offset < size_ && state_[offset] == ByteState::OpStart) break;
-      OSTREL_TRY(optimizer::count_analysis_step(cx_));
+      OSTREL_TRY(optimizer::count_analysis_step(cx_, optimizer::counts_analysis_steps(size_)));
       reader.seek(offset);
       auto decoded = reader.read_op();
       if (!decoded) {
