@@ -225,16 +225,16 @@ TEST_F(AppTest, PreparingFaceWakesForTheLoadingIndicator) {
   EXPECT_EQ(loop_.wait_until, clock_.now() + 12ms);
 }
 
-TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
+TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterASecond) {
   factories_.swf_error = RendererError::other("no engine");  // the window stays hidden
   App app = make_app(true);
   app.resumed(loop_);
   ASSERT_FALSE(app.window_shown());
   app.about_to_wait(loop_);
   EXPECT_EQ(loop_.wait_until, clock_.now() + 100ms);
-  clock_.advance(3s);
+  clock_.advance(1s);
   app.about_to_wait(loop_);
-  EXPECT_FALSE(app.window_shown());  // strictly more than 3 seconds
+  EXPECT_FALSE(app.window_shown());  // strictly more than a second
   EXPECT_EQ(loop_.wait_until, clock_.now() + 100ms);
   clock_.advance(1ms);
   loop_.wait_until.reset();
@@ -243,12 +243,12 @@ TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
   EXPECT_FALSE(loop_.wait_until.has_value());
 }
 
-TEST_F(AppTest, AScriptHoldingTheFirstFrameShowsTheWindowAfterThreeSecondsSoInputCanReachIt) {
+TEST_F(AppTest, AScriptHoldingTheFirstFrameShowsTheWindowAfterASecondSoInputCanReachIt) {
   App app = make_app(true);
   std::vector<bool> shown_during;
   factories_.swf_log->during_frame = [&] {
-    // The face's script asks whether to stop, 3 s and then 3.001 s after the start.
-    for (auto step : {3000ms, 1ms}) {
+    // The face's script asks whether to stop, 1 s and then 1.001 s after the start.
+    for (auto step : {1000ms, 1ms}) {
       clock_.advance(step);
       ASSERT_TRUE(factories_.run_end);
       EXPECT_FALSE(factories_.run_end());

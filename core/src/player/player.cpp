@@ -264,10 +264,14 @@ void Player::render() {
                                       : stage.background_color.value_or(kWhite);
     RenderRequest request{mc, root, background, clock_};
     // The host is asked with how long the drawing has run, by the clock that
-    // times scripts, as a long script asks it.
+    // times scripts, as a long script asks it. Once it says stop, the rest of
+    // the frame's work is told so at once, by every copy of the check.
+    bool stopped = false;
     if (hooks_.script_interrupt) {
-      request.work_interrupt = [&hook = hooks_.script_interrupt, clock = script_clock_, start = script_clock_->now()] {
-        return hook(clock->now() - start);
+      request.work_interrupt = [&hook = hooks_.script_interrupt, &stopped, clock = script_clock_,
+                                start = script_clock_->now()] {
+        if (!stopped) stopped = hook(clock->now() - start);
+        return stopped;
       };
     }
     if (renderer_.submit_frame) renderer_.submit_frame(request);

@@ -30,8 +30,10 @@ struct PreviewParent {
 
 // A mouse that moves further than this from where it was first seen ends a run.
 inline constexpr double kMouseMoveLimit = 10.0;
-// The window is shown after its first frame, and at the latest this long after start.
-inline constexpr std::chrono::seconds kShowWindowAfter{3};
+// The window is shown after its first frame, and at the latest this long
+// after start, so that a face whose first frame takes long (its scripts, its
+// shapes) still has a window that input can reach.
+inline constexpr std::chrono::seconds kShowWindowAfter{1};
 // While the window is hidden the loop checks this often whether to show it.
 inline constexpr std::chrono::milliseconds kHiddenPoll{100};
 // While a face is being prepared the loading indicator turns at this pace.
@@ -60,8 +62,8 @@ public:
                     const platform::WindowEvent& event) override;
   void about_to_wait(platform::ActiveEventLoop& loop) override;
   void show_window();
-  // The fallback of showing the window once 3 seconds have passed without a
-  // first frame. Also reached from a long script's checks, so that input can
+  // The fallback of showing the window once kShowWindowAfter has passed
+  // without a first frame. Also reached from a long script's checks, so that input can
   // reach a window whose first frame a script holds.
   void show_window_if_overdue();
 

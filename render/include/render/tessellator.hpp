@@ -107,8 +107,13 @@ public:
 
   // The host's check, asked before each path and each cell of a cut fill
   // (short pieces of work, whatever the shape): true stops the shape there,
-  // drawn as far as it got, with one log line. Unset: nothing is asked.
-  void set_interrupt(std::function<bool()> interrupt) { interrupt_ = std::move(interrupt); }
+  // drawn as far as it got, with one log line for the first shape it stops
+  // (a host that must stop goes on saying so, and each shape after is left
+  // out at once). Unset: nothing is asked.
+  void set_interrupt(std::function<bool()> interrupt) {
+    interrupt_ = std::move(interrupt);
+    stop_logged_ = false;
+  }
 
   struct FillKit;
 
@@ -131,6 +136,7 @@ private:
   bool budget_spent_ = false;   // some fill of the current shape was left out
   std::function<bool()> interrupt_;
   bool stopped_ = false;  // the host stopped the current shape
+  bool stop_logged_ = false;  // since the check was set
   std::unique_ptr<FillKit> fill_kit_;
   std::vector<Draw> draws_;
   std::vector<Gradient> gradients_;

@@ -255,7 +255,9 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
 
   flush_draw(ColorDraw{});
   if (stopped_) {
-    base::log::warn(LOG_TARGET_TESSELLATOR, "Tessellation stopped by the host: the shape is drawn in part");
+    if (!stop_logged_)
+      base::log::warn(LOG_TARGET_TESSELLATOR, "Tessellation stopped by the host: the shape is drawn in part");
+    stop_logged_ = true;
   } else if (budget_spent_) {
     base::log::warn(LOG_TARGET_TESSELLATOR,
                     "Tessellation budget of {} edges spent: the shape is drawn in part", limits_.shape_edges);

@@ -198,6 +198,28 @@ TEST(FillCells, TheHostsCheckStopsAShapeBetweenItsCells) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+// A host that must stop (its run is ending) goes on saying so: every shape
+// after the first is left out at once, and the log has the one line, not one
+// per shape of a frame of thousands.
+TEST(FillCells, AHostThatGoesOnSayingStopGetsOneLogLineForAllItsShapes) {
+  static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
+  const std::vector<DrawCommand> small = small_triangle();
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  EmptyBitmapSource bitmaps;
+  ShapeTessellator tessellator;
+  tessellator.set_interrupt([] { return true; });
+  base::log::Capture capture("warn");
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f)), 0.0) << "shape " << i;
+  }
+  EXPECT_EQ(capture.records().size(), 1u);
+  // A check set afresh (the next frame's) reports its first stop again.
+  tessellator.set_interrupt([] { return true; });
+  EXPECT_EQ(filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f)), 0.0);
+  EXPECT_EQ(capture.records().size(), 2u);
+}
+
 // A line 2 pixels wide with butt caps.
 swf::LineStyle thin_line(std::uint16_t join = swf::LineStyleFlag::MITER) {
   swf::LineStyle style;

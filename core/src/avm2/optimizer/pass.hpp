@@ -74,6 +74,7 @@ private:
   const ScopeChain& outer_;
   KnownClasses known_;
   bool rewrites_;
+  bool counts_steps_;
   // The facts came from the entries of the saved chain of this call.
   bool uses_outer_ = false;
   std::vector<Block> blocks_;

@@ -175,6 +175,10 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
     stage::render(context, request.root.stage, request.root.display);
     backend.set_work_interrupt({});
     if (inspect) inspect(commands, cache_entries);
+    // A host that said stop while the frame was made is ending its run: the
+    // frame is not drawn, since drawing thousands of draws would keep it
+    // waiting for the GPU.
+    if (request.work_interrupt && request.work_interrupt()) return;
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };

@@ -96,8 +96,13 @@ TEST_F(SwfMovieFileTest, UnreadableAndInvalidMoviesFailWithTheirTexts) {
   for (const std::string& path : {junk_path, truncated_path}) {
     auto movie = load_file(path);
     ASSERT_FALSE(movie) << path;
-    EXPECT_TRUE(movie.error().message.starts_with("Failed to load SWF: ")) << movie.error().message;
+    EXPECT_TRUE(movie.error().message.starts_with("Failed to load SWF: " + path + " is not a movie ("))
+        << movie.error().message;
   }
+  const std::string empty_path = write("empty.swf", {});
+  auto empty = load_file(empty_path);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message, "Failed to load SWF: " + empty_path + " is empty");
   auto embedded = load_embedded(junk);
   ASSERT_FALSE(embedded);
   EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
@@ -160,13 +165,18 @@ TEST(SwfScriptInterruptTest, TheRunIsAskedOnlyAfterALongRunAndThenAtAPace) {
   EXPECT_FALSE(interrupt(milliseconds(100)));
   EXPECT_FALSE(interrupt(milliseconds(120)));
   EXPECT_EQ(asked, 1);
-  must_end = true;
-  EXPECT_TRUE(interrupt(milliseconds(150)));
-  EXPECT_EQ(asked, 2);
   // The next update starts again from the threshold.
   EXPECT_FALSE(interrupt(milliseconds(30)));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(interrupt(milliseconds(100)));
   EXPECT_EQ(asked, 2);
-  EXPECT_TRUE(interrupt(milliseconds(100)));
+  must_end = true;
+  EXPECT_TRUE(interrupt(milliseconds(150)));
+  EXPECT_EQ(asked, 3);
+  // A run that must end stays so: the rest of this update's work, and any
+  // work after it, is told at once, without the pace holding it back.
+  EXPECT_TRUE(interrupt(milliseconds(151)));
+  EXPECT_TRUE(interrupt(milliseconds(2)));
   EXPECT_EQ(asked, 3);
   EXPECT_FALSE(script_interrupt({}));
 }

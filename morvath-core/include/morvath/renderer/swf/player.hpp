@@ -52,7 +52,8 @@ struct Viewport {
 // screen do not reach the backend (UnchangedFrameFilter). The background setting, when present, replaces
 // the movie's own colour (opaque). `clock` must outlive the player. A script
 // that has run kAskRunEndAfter in one update asks `run_end`, at most every
-// kAskRunEndEvery, and stops when the run must end. `filter`, when given,
+// kAskRunEndEvery, and stops when the run must end (every later question is
+// then answered yes at once). `filter`, when given,
 // receives the player's filter, which lives as long as the player.
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
