@@ -6,6 +6,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
+#include "swf/avm2/opcodes.hpp"
 
 namespace kestrune::avm2 {
 
@@ -150,10 +151,24 @@ Result<ClassObject> ClassObject::new_class(Context& cx, gc::Gc<Class> i_class, s
   return object;
 }
 
+namespace {
+
+// The class initializer of a class whose statics are all constants is a lone
+// returnvoid: running it changes nothing, so its verification (for most
+// classes of the built-in library, at every start) is spared.
+bool does_nothing(const Method& init) {
+  const swf::avm2::types::MethodBody* body = init.body();
+  return body && body->exceptions.empty() && body->code.size() == 1 &&
+         swf::avm2::decode_opcode(body->code[0]).kind == swf::avm2::OpKind::ReturnVoid;
+}
+
+}  // namespace
+
 Result<void> ClassObject::run_class_initializer(Context& cx, ClassObject class_object) {
   const gc::Gc<Class> c_class = c_class_of(class_object->inner_class());
   auto init = c_class->instance_init();
   if (!init) base::fatal("c_classes should always have initializer methods");
+  if (does_nothing(**init)) return {};
   const BoundMethod bound{*init, Value(Object(class_object)), class_object->class_scope(),
                           record_of(ClassObject::of(class_class(cx))), c_class};
   OSTREL_TRY(function::exec(cx, bound, Value(Object(class_object)), {}));

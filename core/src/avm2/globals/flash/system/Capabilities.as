@@ -2,6 +2,7 @@ package flash.system {
   import __kestrune__.stub_getter;
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Capabilities {
     public static native function get version():String;
     public static native function get language():String;

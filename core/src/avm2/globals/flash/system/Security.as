@@ -1,6 +1,7 @@
 package flash.system {
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Security {
     public static const REMOTE:String = "remote";
     public static const LOCAL_WITH_FILE:String = "localWithFile";

@@ -2,6 +2,7 @@ package flash.system {
   import __kestrune__.stub_getter;
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class System {
     public static native function setClipboard(text:String):void;
     public static native function exit(code:uint):void;

@@ -6,6 +6,7 @@ package flash.system {
 
   // Nothing runs in another thread: the worker API answers as a player
   // without workers does.
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Worker extends EventDispatcher {
     private static var _current:Worker;
 

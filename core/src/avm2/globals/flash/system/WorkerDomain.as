@@ -2,6 +2,7 @@ package flash.system {
   import __kestrune__.stub_getter;
   import flash.utils.ByteArray;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class WorkerDomain {
     private static var _current:WorkerDomain;
 
