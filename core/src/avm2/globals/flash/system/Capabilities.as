@@ -117,5 +117,10 @@ package flash.system {
       stub_method("flash.system.Capabilities", "hasMultiChannelAudio");
       return false;
     }
+
+    public static function get cpuAddressSize():Number {
+      stub_getter("flash.system.Capabilities", "cpuAddressSize");
+      return 0;
+    }
   }
 }

@@ -33,5 +33,17 @@ package flash.system {
       stub_method("flash.system.Worker", "getSharedProperty");
       return undefined;
     }
+
+    // The only worker is the one the player started.
+    public function get isPrimordial():Boolean {
+      return true;
+    }
+    public function get state():String {
+      return WorkerState.RUNNING;
+    }
+    public function terminate():Boolean {
+      stub_method("flash.system.Worker", "terminate");
+      return false;
+    }
   }
 }

@@ -1,4 +1,5 @@
 package flash.system {
+  import __kestrune__.stub_method;
   import __kestrune__.stub_getter;
   import flash.utils.ByteArray;
 
@@ -17,5 +18,10 @@ package flash.system {
     private static native function instantiateInternal():flash.system.WorkerDomain;
 
     public native function createWorker(swf:ByteArray, giveAppPrivileges:Boolean = false):flash.system.Worker;
+
+    public function listWorkers():Vector.<flash.system.Worker> {
+      stub_method("flash.system.WorkerDomain", "listWorkers");
+      return new Vector.<flash.system.Worker>();
+    }
   }
 }
