@@ -360,6 +360,28 @@ include "flash/text/engine/TypographicCase.as";
 include "flash/text/ime/CompositionAttributeRange.as";
 include "flash/text/ime/IIMEClient.as";
 include "flash/trace/Trace.as";
+// The package functions of the network, profiler and sampler packages: nothing
+// here samples, profiles or sends, so they report themselves as stubs.
+include "flash/net/sendToURL.as";
+include "flash/profiler/profile.as";
+include "flash/profiler/showRedrawRegions.as";
+include "flash/sampler/clearSamples.as";
+include "flash/sampler/getGetterInvocationCount.as";
+include "flash/sampler/getInvocationCount.as";
+include "flash/sampler/getLexicalScopes.as";
+include "flash/sampler/getMasterString.as";
+include "flash/sampler/getMemberNames.as";
+include "flash/sampler/getSampleCount.as";
+include "flash/sampler/getSamples.as";
+include "flash/sampler/getSavedThis.as";
+include "flash/sampler/getSetterInvocationCount.as";
+include "flash/sampler/getSize.as";
+include "flash/sampler/isGetterSetter.as";
+include "flash/sampler/pauseSampling.as";
+include "flash/sampler/sampleInternalAllocs.as";
+include "flash/sampler/setSamplerCallback.as";
+include "flash/sampler/startSampling.as";
+include "flash/sampler/stopSampling.as";
 // Reflection and the engine-private helpers.
 include "flash/utils/getQualifiedClassName.as";
 include "flash/utils/getQualifiedSuperclassName.as";
