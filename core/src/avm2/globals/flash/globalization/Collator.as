@@ -4,7 +4,10 @@ package flash.globalization {
   import __kestrune__.stub_setter;
 
   public final class Collator {
+    private var _requestedLocaleIDName:String;
+
     public function Collator(requestedLocaleIDName:String, initialMode:String = null) {
+      _requestedLocaleIDName = requestedLocaleIDName;
     }
     public function get actualLocaleIDName():String {
       stub_getter("flash.globalization.Collator", "actualLocaleIDName");
@@ -57,8 +60,7 @@ package flash.globalization {
       stub_setter("flash.globalization.Collator", "numericComparison");
     }
     public function get requestedLocaleIDName():String {
-      stub_getter("flash.globalization.Collator", "requestedLocaleIDName");
-      return "";
+      return _requestedLocaleIDName;
     }
     public function compare(string1:String, string2:String):int {
       stub_method("flash.globalization.Collator", "compare");

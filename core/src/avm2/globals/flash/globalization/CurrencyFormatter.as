@@ -4,7 +4,10 @@ package flash.globalization {
   import __kestrune__.stub_setter;
 
   public final class CurrencyFormatter {
+    private var _requestedLocaleIDName:String;
+
     public function CurrencyFormatter(requestedLocaleIDName:String) {
+      _requestedLocaleIDName = requestedLocaleIDName;
     }
     public function get actualLocaleIDName():String {
       stub_getter("flash.globalization.CurrencyFormatter", "actualLocaleIDName");
@@ -86,8 +89,7 @@ package flash.globalization {
       stub_setter("flash.globalization.CurrencyFormatter", "positiveCurrencyFormat");
     }
     public function get requestedLocaleIDName():String {
-      stub_getter("flash.globalization.CurrencyFormatter", "requestedLocaleIDName");
-      return "";
+      return _requestedLocaleIDName;
     }
     public function get trailingZeros():Boolean {
       stub_getter("flash.globalization.CurrencyFormatter", "trailingZeros");

@@ -3,7 +3,10 @@ package flash.globalization {
   import __kestrune__.stub_method;
 
   public final class DateTimeFormatter {
+    private var _requestedLocaleIDName:String;
+
     public function DateTimeFormatter(requestedLocaleIDName:String, dateStyle:String = null, timeStyle:String = null) {
+      _requestedLocaleIDName = requestedLocaleIDName;
     }
     public function get actualLocaleIDName():String {
       stub_getter("flash.globalization.DateTimeFormatter", "actualLocaleIDName");
@@ -14,8 +17,7 @@ package flash.globalization {
       return "";
     }
     public function get requestedLocaleIDName():String {
-      stub_getter("flash.globalization.DateTimeFormatter", "requestedLocaleIDName");
-      return "";
+      return _requestedLocaleIDName;
     }
     public function format(dateTime:Date):String {
       stub_method("flash.globalization.DateTimeFormatter", "format");

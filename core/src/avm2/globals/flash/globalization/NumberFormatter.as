@@ -4,7 +4,10 @@ package flash.globalization {
   import __kestrune__.stub_setter;
 
   public final class NumberFormatter {
+    private var _requestedLocaleIDName:String;
+
     public function NumberFormatter(requestedLocaleIDName:String) {
+      _requestedLocaleIDName = requestedLocaleIDName;
     }
     public function get actualLocaleIDName():String {
       stub_getter("flash.globalization.NumberFormatter", "actualLocaleIDName");
@@ -71,8 +74,7 @@ package flash.globalization {
       stub_setter("flash.globalization.NumberFormatter", "negativeSymbol");
     }
     public function get requestedLocaleIDName():String {
-      stub_getter("flash.globalization.NumberFormatter", "requestedLocaleIDName");
-      return "";
+      return _requestedLocaleIDName;
     }
     public function get trailingZeros():Boolean {
       stub_getter("flash.globalization.NumberFormatter", "trailingZeros");

@@ -3,7 +3,10 @@ package flash.globalization {
   import __kestrune__.stub_method;
 
   public final class StringTools {
+    private var _requestedLocaleIDName:String;
+
     public function StringTools(requestedLocaleIDName:String) {
+      _requestedLocaleIDName = requestedLocaleIDName;
     }
     public function get actualLocaleIDName():String {
       stub_getter("flash.globalization.StringTools", "actualLocaleIDName");
@@ -14,8 +17,7 @@ package flash.globalization {
       return "";
     }
     public function get requestedLocaleIDName():String {
-      stub_getter("flash.globalization.StringTools", "requestedLocaleIDName");
-      return "";
+      return _requestedLocaleIDName;
     }
     public function toLowerCase(s:String):String {
       stub_method("flash.globalization.StringTools", "toLowerCase");
