@@ -279,6 +279,36 @@ TEST_F(LoadedData, AUrlLoaderHearsItsEventsWithTheDataInTheAskedForm) {
   EXPECT_NE(run.log.find("Error during URLLoader load of "), std::string::npos) << run.log;
 }
 
+// URLStream reads the bytes of a file beside the movie from its progress
+// event on, in the endianness set before the load; reading past the end is
+// EOFError #2030, closing a stream that is not open IOError #2029, and a
+// missing file ends the stream with ioError #2032.
+TEST_F(LoadedData, AUrlStreamReadsTheFileItLoadsUntilItsEnd) {
+  const LoadRun run = run_with("UrlStreams.swf", {{"nine.bin", Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 1, 2}}}, 10);
+  EXPECT_EQ(run.status, 0);
+  Traces expected{"idle: connected false, 0 available",
+                  "idle close: 2029 Error #2029: This URLStream object does not have a stream opened."};
+  for (const auto& [endian, read] : {std::pair{"bigEndian", "258"}, std::pair{"littleEndian", "33619968"}}) {
+    const std::string load = std::string("nine.bin ") + endian + ": ";
+    const Traces lines{"nine.bin asked: connected true",
+                       load + "open, from the stream true, connected true, 0 available",
+                       load + "progress 9/9, from the stream true, connected true, 9 available",
+                       load + "httpStatus 0, from the stream true, connected true, 9 available",
+                       load + "complete, from the stream true, connected true, 9 available",
+                       std::string("readUTFBytes(5) hello, readInt ") + read + ", endian " + endian + ", 0 available",
+                       "readInt at the end: 2030 Error #2030: End of file was encountered.",
+                       "closed: connected false"};
+    expected.insert(expected.end(), lines.begin(), lines.end());
+  }
+  const Traces missing{"missing.bin asked: connected true",
+                       "missing.bin bigEndian: httpStatus 0, from the stream true, connected true, 0 available",
+                       "missing.bin bigEndian: ioError Error #2032: Stream Error, from the stream true, connected "
+                       "false, 0 available",
+                       "close after the failure: 2029", "done"};
+  expected.insert(expected.end(), missing.begin(), missing.end());
+  EXPECT_EQ(run.traces, expected) << run.log;
+}
+
 // Texts beside the movie reach LoadVars, XML and style-sheet objects; a
 // missing document gives onData(undefined), then onLoad(false). The loads
 // finish in no set order, so the lines are compared sorted.

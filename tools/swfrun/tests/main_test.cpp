@@ -189,7 +189,9 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
         std::pair{"xml_changes9", "XmlChanges9"}, std::pair{"xml_changes10", "XmlChanges10"},
         std::pair{"xml_changes21", "XmlChanges21"},
         // The legacy XML document classes.
-        std::pair{"XmlDocuments", "XmlDocuments"}}) {
+        std::pair{"XmlDocuments", "XmlDocuments"},
+        // The device classes on a machine without devices.
+        std::pair{"NoDevices", "NoDevices"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;

@@ -1,4 +1,5 @@
 package flash.external {
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class ExternalInterface {
     public static var marshallExceptions:Boolean = false;
 

@@ -1,4 +1,6 @@
 package flash.media {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_setter;
   import flash.utils.ByteArray;
 
   // The player's global sound state. The natives' types are written out
@@ -12,5 +14,20 @@ package flash.media {
     public static native function areSoundsInaccessible():Boolean;
     public static native function computeSpectrum(outputArray:flash.utils.ByteArray, FFTMode:Boolean = false,
                                                   stretchFactor:int = 0):void;
+
+    public static function get audioPlaybackMode():String {
+      stub_getter("flash.media.SoundMixer", "audioPlaybackMode");
+      return "";
+    }
+    public static function set audioPlaybackMode(value:String):void {
+      stub_setter("flash.media.SoundMixer", "audioPlaybackMode");
+    }
+    public static function get useSpeakerphoneForVoice():Boolean {
+      stub_getter("flash.media.SoundMixer", "useSpeakerphoneForVoice");
+      return false;
+    }
+    public static function set useSpeakerphoneForVoice(value:Boolean):void {
+      stub_setter("flash.media.SoundMixer", "useSpeakerphoneForVoice");
+    }
   }
 }

@@ -34,5 +34,9 @@ package flash.media {
       stub_getter("flash.media.Video", "videoHeight");
       return 0;
     }
+
+    public function attachCamera(camera:flash.media.Camera):void {
+      stub_method("flash.media.Video", "attachCamera");
+    }
   }
 }

@@ -1,4 +1,6 @@
 package flash.net {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_method;
   import flash.events.EventDispatcher;
   import flash.utils.ByteArray;
 
@@ -29,6 +31,20 @@ package flash.net {
         bytes.writeUTFBytes(String(data));
       }
       saveInternal(bytes, defaultFileName == null ? "" : defaultFileName);
+    }
+
+    public function get creator():String {
+      stub_getter("flash.net.FileReference", "creator");
+      return "";
+    }
+    public function cancel():void {
+      stub_method("flash.net.FileReference", "cancel");
+    }
+    public function download(request:flash.net.URLRequest, defaultFileName:String = null):void {
+      stub_method("flash.net.FileReference", "download");
+    }
+    public function upload(request:flash.net.URLRequest, uploadDataFieldName:String = null, testUpload:Boolean = false):void {
+      stub_method("flash.net.FileReference", "upload");
     }
   }
 }

@@ -1,4 +1,6 @@
 package flash.net {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_setter;
   import flash.events.EventDispatcher;
 
   // Calls between objects of one player by connection name. Sends are queued
@@ -27,5 +29,13 @@ package flash.net {
     public function allowInsecureDomain(...domains):void {}
 
     public static function get isSupported():Boolean { return true; }
+
+    public function get isPerUser():Boolean {
+      stub_getter("flash.net.LocalConnection", "isPerUser");
+      return false;
+    }
+    public function set isPerUser(value:Boolean):void {
+      stub_setter("flash.net.LocalConnection", "isPerUser");
+    }
   }
 }

@@ -1,4 +1,6 @@
 package flash.net {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_setter;
   import flash.events.EventDispatcher;
 
   [NativeHooks(instance_allocator="flash::net::net_connection::allocate")]
@@ -40,5 +42,13 @@ package flash.net {
     public function get proxyType():String { return _proxyType; }
     public function set proxyType(value:String):void { _proxyType = value; }
     public function get unconnectedPeerStreams():Array { return null; }
+
+    public static function get defaultObjectEncoding():uint {
+      stub_getter("flash.net.NetConnection", "defaultObjectEncoding");
+      return ObjectEncoding.AMF3;
+    }
+    public static function set defaultObjectEncoding(value:uint):void {
+      stub_setter("flash.net.NetConnection", "defaultObjectEncoding");
+    }
   }
 }

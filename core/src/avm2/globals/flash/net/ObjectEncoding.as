@@ -1,4 +1,5 @@
 package flash.net {
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class ObjectEncoding {
     public static const AMF0:uint = 0;
     public static const AMF3:uint = 3;

@@ -42,5 +42,51 @@ package flash.net {
     public function set objectEncoding(value:uint):void {
       stub_setter("flash.net.SharedObject", "objectEncoding");
     }
+
+    public function get client():* {
+      stub_getter("flash.net.SharedObject", "client");
+      return null;
+    }
+    public function set client(value:*):void {
+      stub_setter("flash.net.SharedObject", "client");
+    }
+    public function set fps(value:Number):void {
+      stub_setter("flash.net.SharedObject", "fps");
+    }
+    public function connect(myConnection:flash.net.NetConnection, params:String = null):void {
+      stub_method("flash.net.SharedObject", "connect");
+    }
+    public function send(...restArgs):void {
+      stub_method("flash.net.SharedObject", "send");
+    }
+    public function setDirty(propertyName:String):void {
+      stub_method("flash.net.SharedObject", "setDirty");
+    }
+    public static function get defaultObjectEncoding():uint {
+      stub_getter("flash.net.SharedObject", "defaultObjectEncoding");
+      return ObjectEncoding.AMF3;
+    }
+    public static function set defaultObjectEncoding(value:uint):void {
+      stub_setter("flash.net.SharedObject", "defaultObjectEncoding");
+    }
+    public static function get preventBackup():Boolean {
+      stub_getter("flash.net.SharedObject", "preventBackup");
+      return false;
+    }
+    public static function set preventBackup(value:Boolean):void {
+      stub_setter("flash.net.SharedObject", "preventBackup");
+    }
+    public static function deleteAll(url:String):int {
+      stub_method("flash.net.SharedObject", "deleteAll");
+      return 0;
+    }
+    public static function getDiskUsage(url:String):int {
+      stub_method("flash.net.SharedObject", "getDiskUsage");
+      return 0;
+    }
+    public static function getRemote(name:String, remotePath:String = null, persistence:* = null, secure:Boolean = false):flash.net.SharedObject {
+      stub_method("flash.net.SharedObject", "getRemote");
+      return null;
+    }
   }
 }

@@ -1,4 +1,5 @@
 package flash.net {
+  import __kestrune__.stub_method;
   import flash.events.EventDispatcher;
 
   // A load stores into the private slots below, read by name by the natives:
@@ -24,5 +25,9 @@ package flash.net {
     public function set bytesTotal(value:uint):void { _bytesTotal = value; }
 
     public native function load(request:URLRequest):void;
+
+    public function close():void {
+      stub_method("flash.net.URLLoader", "close");
+    }
   }
 }

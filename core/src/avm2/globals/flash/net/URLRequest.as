@@ -1,4 +1,6 @@
 package flash.net {
+  import __kestrune__.stub_method;
+
   // The natives read the private slots below by name: keep them.
   public final class URLRequest {
     private var _url:String;
@@ -30,5 +32,9 @@ package flash.net {
     public function set requestHeaders(value:Array):void { _requestHeaders = value; }
     public function get digest():String { return _digest; }
     public function set digest(value:String):void { _digest = value; }
+
+    public function useRedirectedURL(sourceRequest:flash.net.URLRequest, wholeURL:Boolean = false, pattern:* = undefined, replace:String = null):void {
+      stub_method("flash.net.URLRequest", "useRedirectedURL");
+    }
   }
 }

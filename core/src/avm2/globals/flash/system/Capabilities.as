@@ -2,6 +2,7 @@ package flash.system {
   import __kestrune__.stub_getter;
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Capabilities {
     public static native function get version():String;
     public static native function get language():String;
@@ -115,6 +116,11 @@ package flash.system {
     public static function hasMultiChannelAudio(type:String):Boolean {
       stub_method("flash.system.Capabilities", "hasMultiChannelAudio");
       return false;
+    }
+
+    public static function get cpuAddressSize():Number {
+      stub_getter("flash.system.Capabilities", "cpuAddressSize");
+      return 0;
     }
   }
 }

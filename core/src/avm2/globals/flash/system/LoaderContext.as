@@ -1,4 +1,7 @@
 package flash.system {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_setter;
+
   // What a script hands to Loader.load and loadBytes. The load reads the
   // application domain from its slot: keep the order of the fields.
   import flash.display.DisplayObjectContainer;
@@ -17,6 +20,14 @@ package flash.system {
       this.checkPolicyFile = checkPolicyFile;
       this.applicationDomain = applicationDomain;
       this.securityDomain = securityDomain;
+    }
+
+    public function get imageDecodingPolicy():String {
+      stub_getter("flash.system.LoaderContext", "imageDecodingPolicy");
+      return "";
+    }
+    public function set imageDecodingPolicy(value:String):void {
+      stub_setter("flash.system.LoaderContext", "imageDecodingPolicy");
     }
   }
 }

@@ -1,6 +1,9 @@
 package flash.system {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_setter;
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Security {
     public static const REMOTE:String = "remote";
     public static const LOCAL_WITH_FILE:String = "localWithFile";
@@ -22,6 +25,21 @@ package flash.system {
     }
     public static function showSettings(panel:String = "default"):void {
       stub_method("flash.system.Security", "showSettings");
+    }
+
+    public static function get disableAVM1Loading():Boolean {
+      stub_getter("flash.system.Security", "disableAVM1Loading");
+      return false;
+    }
+    public static function set disableAVM1Loading(value:Boolean):void {
+      stub_setter("flash.system.Security", "disableAVM1Loading");
+    }
+    public static function get exactSettings():Boolean {
+      stub_getter("flash.system.Security", "exactSettings");
+      return false;
+    }
+    public static function set exactSettings(value:Boolean):void {
+      stub_setter("flash.system.Security", "exactSettings");
     }
   }
 }

@@ -1,4 +1,6 @@
 package flash.system {
+  import __kestrune__.stub_getter;
+
   public class SecurityDomain {
     private static var _currentDomain:SecurityDomain;
 
@@ -8,5 +10,10 @@ package flash.system {
     }
 
     private static native function instantiateInternal():flash.system.SecurityDomain;
+
+    public function get domainID():String {
+      stub_getter("flash.system.SecurityDomain", "domainID");
+      return "";
+    }
   }
 }

@@ -1,7 +1,9 @@
 package flash.system {
+  import __kestrune__.stub_setter;
   import __kestrune__.stub_getter;
   import __kestrune__.stub_method;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class System {
     public static native function setClipboard(text:String):void;
     public static native function exit(code:uint):void;
@@ -28,6 +30,32 @@ package flash.system {
     }
     public static function get totalMemory():uint {
       return uint(totalMemoryNumber);
+    }
+
+    public static function get ime():flash.system.IME {
+      stub_getter("flash.system.System", "ime");
+      return null;
+    }
+    public static function get processCPUUsage():Number {
+      stub_getter("flash.system.System", "processCPUUsage");
+      return 0;
+    }
+    public static function get useCodePage():Boolean {
+      stub_getter("flash.system.System", "useCodePage");
+      return false;
+    }
+    public static function set useCodePage(value:Boolean):void {
+      stub_setter("flash.system.System", "useCodePage");
+    }
+    public static function get vmVersion():String {
+      stub_getter("flash.system.System", "vmVersion");
+      return "";
+    }
+    public static function pause():void {
+      stub_method("flash.system.System", "pause");
+    }
+    public static function resume():void {
+      stub_method("flash.system.System", "resume");
     }
   }
 }

@@ -6,6 +6,7 @@ package flash.system {
 
   // Nothing runs in another thread: the worker API answers as a player
   // without workers does.
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Worker extends EventDispatcher {
     private static var _current:Worker;
 
@@ -31,6 +32,18 @@ package flash.system {
     public function getSharedProperty(key:String):* {
       stub_method("flash.system.Worker", "getSharedProperty");
       return undefined;
+    }
+
+    // The only worker is the one the player started.
+    public function get isPrimordial():Boolean {
+      return true;
+    }
+    public function get state():String {
+      return WorkerState.RUNNING;
+    }
+    public function terminate():Boolean {
+      stub_method("flash.system.Worker", "terminate");
+      return false;
     }
   }
 }

@@ -1,4 +1,5 @@
 package flash.utils {
+  import __kestrune__.stub_method;
   import __kestrune__.stub_setter;
 
   [NativeHooks(instance_allocator="flash::utils::byte_array::allocate")]
@@ -68,6 +69,15 @@ package flash.utils {
       var p:* = ByteArray.prototype;
       p.public::toJSON = function(k:String):* { return "ByteArray"; };
       p.public::setPropertyIsEnumerable("toJSON", false);
+    }
+
+    public function atomicCompareAndSwapIntAt(byteIndex:int, expectedValue:int, newValue:int):int {
+      stub_method("flash.utils.ByteArray", "atomicCompareAndSwapIntAt");
+      return 0;
+    }
+    public function atomicCompareAndSwapLength(expectedLength:int, newLength:int):int {
+      stub_method("flash.utils.ByteArray", "atomicCompareAndSwapLength");
+      return 0;
     }
   }
 }

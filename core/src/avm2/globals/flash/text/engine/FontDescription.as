@@ -38,5 +38,10 @@ package flash.text.engine {
       stub_method("flash.text.engine.FontDescription", "isFontCompatible");
       return false;
     }
+
+    public static function isDeviceFontCompatible(fontName:String, fontWeight:String, fontPosture:String):Boolean {
+      stub_method("flash.text.engine.FontDescription", "isDeviceFontCompatible");
+      return false;
+    }
   }
 }

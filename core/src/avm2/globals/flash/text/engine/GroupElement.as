@@ -1,4 +1,5 @@
 package flash.text.engine {
+  import __kestrune__.stub_method;
   import flash.events.EventDispatcher;
 
   // An ordered list of content elements laid out one after another.
@@ -37,6 +38,22 @@ package flash.text.engine {
       var rest:TextElement = new TextElement(whole.slice(splitIndex));
       replaceElements(elementIndex + 1, elementIndex + 1, Vector.<ContentElement>([rest]));
       return rest;
+    }
+
+    public function getElementAtCharIndex(charIndex:int):flash.text.engine.ContentElement {
+      stub_method("flash.text.engine.GroupElement", "getElementAtCharIndex");
+      return null;
+    }
+    public function groupElements(beginIndex:int, endIndex:int):flash.text.engine.GroupElement {
+      stub_method("flash.text.engine.GroupElement", "groupElements");
+      return null;
+    }
+    public function mergeTextElements(beginIndex:int, endIndex:int):flash.text.engine.TextElement {
+      stub_method("flash.text.engine.GroupElement", "mergeTextElements");
+      return null;
+    }
+    public function ungroupElements(groupIndex:int):void {
+      stub_method("flash.text.engine.GroupElement", "ungroupElements");
     }
   }
 }

@@ -8,5 +8,10 @@ package flash.text.engine {
       super(locale, lineJustification);
       this.letterSpacing = letterSpacing;
     }
+
+    // The spacing of the words, as multiples of a space's width.
+    public var minimumSpacing:Number = 0.5;
+    public var optimumSpacing:Number = 1;
+    public var maximumSpacing:Number = 1.5;
   }
 }

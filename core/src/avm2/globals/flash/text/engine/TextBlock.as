@@ -98,5 +98,33 @@ package flash.text.engine {
       firstLine.validity = "invalid";
       firstLine.setTextBlock(null);
     }
+
+    public function dump():String {
+      stub_method("flash.text.engine.TextBlock", "dump");
+      return "";
+    }
+    public function findNextAtomBoundary(afterCharIndex:int):int {
+      stub_method("flash.text.engine.TextBlock", "findNextAtomBoundary");
+      return 0;
+    }
+    public function findNextWordBoundary(afterCharIndex:int):int {
+      stub_method("flash.text.engine.TextBlock", "findNextWordBoundary");
+      return 0;
+    }
+    public function findPreviousAtomBoundary(beforeCharIndex:int):int {
+      stub_method("flash.text.engine.TextBlock", "findPreviousAtomBoundary");
+      return 0;
+    }
+    public function findPreviousWordBoundary(beforeCharIndex:int):int {
+      stub_method("flash.text.engine.TextBlock", "findPreviousWordBoundary");
+      return 0;
+    }
+    public function getTextLineAtCharIndex(charIndex:int):flash.text.engine.TextLine {
+      stub_method("flash.text.engine.TextBlock", "getTextLineAtCharIndex");
+      return null;
+    }
+    public function releaseLineCreationData():void {
+      stub_method("flash.text.engine.TextBlock", "releaseLineCreationData");
+    }
   }
 }

@@ -1,4 +1,5 @@
 package flash.text.engine {
+  import flash.events.EventDispatcher;
   import flash.display.DisplayObject;
   import flash.display.DisplayObjectContainer;
   import flash.display.NativeMenu;
@@ -124,6 +125,23 @@ package flash.text.engine {
     }
     override public function set tabIndex(value:int):void {
       unsupported();
+    }
+
+    public function get mirrorRegions():Vector.<flash.text.engine.TextLineMirrorRegion> {
+      stub_getter("flash.text.engine.TextLine", "mirrorRegions");
+      return new Vector.<flash.text.engine.TextLineMirrorRegion>();
+    }
+    public function get totalHeight():Number {
+      stub_getter("flash.text.engine.TextLine", "totalHeight");
+      return 0;
+    }
+    public function dump():String {
+      stub_method("flash.text.engine.TextLine", "dump");
+      return "";
+    }
+    public function getMirrorRegion(mirror:flash.events.EventDispatcher):flash.text.engine.TextLineMirrorRegion {
+      stub_method("flash.text.engine.TextLine", "getMirrorRegion");
+      return null;
     }
   }
 }

@@ -1,0 +1,8 @@
+package flash.media {
+  public class StageVideoAvailability {
+    public function StageVideoAvailability() {
+    }
+    public static const AVAILABLE:String = "available";
+    public static const UNAVAILABLE:String = "unavailable";
+  }
+}

@@ -1,0 +1,6 @@
+package flash.net.drm {
+  public class DRMModuleCycleProvider {
+    public function DRMModuleCycleProvider() {
+    }
+  }
+}

@@ -1,0 +1,8 @@
+package flash.printing {
+  public class PrintJobOptions {
+    public function PrintJobOptions(printAsBitmap:Boolean = false) {
+      this.printAsBitmap = printAsBitmap;
+    }
+    public var printAsBitmap:Boolean;
+  }
+}

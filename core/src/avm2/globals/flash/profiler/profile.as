@@ -1,0 +1,7 @@
+package flash.profiler {
+  import __kestrune__.stub_method;
+
+  public function profile(state:Boolean):void {
+    stub_method("flash.profiler", "profile");
+  }
+}

@@ -1,0 +1,4 @@
+package flash.sampler {
+  public final class DeleteObjectSample extends flash.sampler.Sample {
+  }
+}

@@ -1,0 +1,4 @@
+package flash.sampler {
+  public class Sample {
+  }
+}

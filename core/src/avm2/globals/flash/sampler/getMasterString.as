@@ -1,0 +1,8 @@
+package flash.sampler {
+  import __kestrune__.stub_method;
+
+  public function getMasterString(str:String):String {
+    stub_method("flash.sampler", "getMasterString");
+    return "";
+  }
+}
