@@ -546,7 +546,9 @@ TEST_F(SwfFaceDisplayTest, AResizedWindowIsRedrawnWhole) {
         << process->output();
     auto resized = settled_picture(window->id, width, height);
     ASSERT_TRUE(resized.has_value()) << process->output();
-    if (width == first->width) EXPECT_TRUE(same_picture(*resized, *first, 10));
+    if (width == first->width) {
+      EXPECT_TRUE(same_picture(*resized, *first, 10));
+    }
   }
   end_with_key(*process);
 }

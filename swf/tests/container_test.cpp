@@ -264,7 +264,9 @@ TEST(DecompressSwf, BackgroundColourComesFromTheFirstTagsOnly) {
     ASSERT_TRUE(swf) << i;
     EXPECT_EQ(!swf->header.file_attributes.empty(), cases[i].has_attributes) << i;
     EXPECT_EQ(swf->header.background_color.has_value(), cases[i].has_background) << i;
-    if (cases[i].has_background) EXPECT_EQ(*swf->header.background_color, (Color{0xFF, 0, 0, 0xFF})) << i;
+    if (cases[i].has_background) {
+      EXPECT_EQ(*swf->header.background_color, (Color{0xFF, 0, 0, 0xFF})) << i;
+    }
   }
 }
 

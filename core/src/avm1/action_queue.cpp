@@ -17,12 +17,21 @@ void ActionQueue::queue_action(DisplayHandle clip, ActionType action, bool is_un
   queues_[queue].push_back(QueuedAction{std::move(action), clip, is_unload});
 }
 
+// GCC 12 reports the move of the entry's variant into the returned optional
+// as a read of the optional's payload before it is set: a false report of its
+// flow analysis through std::optional and std::variant, which other ways of
+// moving the entry only move elsewhere in this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<QueuedAction> ActionQueue::pop_action() {
   for (std::size_t i = 0; i < kQueueCount; ++i) {
     auto& q = queues_[i];
     std::size_t& head = heads_[i];
     if (head == q.size()) continue;
-    QueuedAction entry = std::move(q[head++]);
+    std::optional<QueuedAction> entry;
+    entry.emplace(std::move(q[head++]));
     if (head == q.size()) {
       q.clear();
       head = 0;
@@ -31,6 +40,9 @@ std::optional<QueuedAction> ActionQueue::pop_action() {
   }
   return std::nullopt;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool ActionQueue::empty() const {
   for (std::size_t i = 0; i < kQueueCount; ++i)

@@ -120,7 +120,7 @@ void write_positive(std::string& out, double d) {
     const std::size_t first = buf.find_first_not_of('0');
     buf.erase(0, first == std::string::npos ? buf.size() : first);
     if (buf.empty()) {
-      buf = "1";
+      buf.push_back('1');
       ++n;
     } else if (buf.size() > 1 && buf.find_first_not_of('0', 1) == std::string::npos) {
       n += static_cast<std::int32_t>(buf.size() - 1);

@@ -168,12 +168,17 @@ std::optional<std::uint32_t> wrap_line(const font::FontSet& font, wstr::WStr tex
   // at doubling lengths while it is read, so a call costs what the line
   // holds, not what the rest of the text holds.
   font::detail::CharReader reader{text};
-  auto current = reader.next();
+  // The character looked at, while there is one. A plain character, not the
+  // optional reading: GCC takes a copy of an empty reading for a read of its
+  // unset payload.
+  const auto first_read = reader.next();
+  bool more = first_read.has_value();
+  char32_t current = more ? first_read->first : 0;
   std::uint32_t checkpoint = FIRST_CHECKPOINT;
-  while (current) {
+  while (more) {
     const auto following = reader.next();
     const std::uint32_t p = reader.position - (following ? following->second : 0);
-    if (following && !is_break_opportunity(current->first, following->first, swf_version)) {
+    if (following && !is_break_opportunity(current, following->first, swf_version)) {
       // Every character before a following non-space one is measured, and
       // kerns with the same neighbour as in the whole word.
       if (following->first != U' ' && p - word_start >= checkpoint) {
@@ -181,10 +186,11 @@ std::optional<std::uint32_t> wrap_line(const font::FontSet& font, wstr::WStr tex
         const wstr::WStr read = text.slice(word_start, reader.position);
         if (width_before(font, read, p - word_start, params, room) > room) return too_wide(read);
       }
-      current = following;
+      current = following->first;
       continue;
     }
-    current = following;
+    more = following.has_value();
+    if (more) current = following->first;
     checkpoint = FIRST_CHECKPOINT;
     if (p <= word_start) {
       base::log::error(LOG_TARGET, "Tried to fit an empty span during line breaking");

@@ -31,8 +31,8 @@ loader::LoaderTask file_download_task(UpdateContext& context, avm1::Object targe
     LoadTaskHandles<Record> handles;
     std::string url;
     FileDialogTask dialog;
-    std::optional<FileDialogChoice> choice;
-    std::optional<loader::Future<loader::CollectResult>> collect;
+    std::optional<FileDialogChoice> choice{};
+    std::optional<loader::Future<loader::CollectResult>> collect{};
 
     std::optional<loader::TaskResult> poll() {
       if (!collect) {

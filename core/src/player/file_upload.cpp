@@ -35,7 +35,7 @@ loader::LoaderTask file_upload_task(UpdateContext& context, avm1::Object target,
     std::string file_name;
     std::string url;
     double total = 0.0;
-    std::optional<FetchFuture> response;
+    std::optional<FetchFuture> response{};
 
     std::optional<loader::TaskResult> poll() {
       if (!response) {

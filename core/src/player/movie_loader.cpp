@@ -89,13 +89,6 @@ bool superseded(UpdateContext& context, Loader& record) {
   return true;
 }
 
-// The loaded movie's LoaderInfo, for the clip it becomes the root of.
-std::optional<gc::Gc<gc::Object>> loader_info_object(UpdateContext& context, const Loader& record) {
-  const auto* requester = as3::requester_of(record);
-  if (requester == nullptr) return std::nullopt;
-  return gc::Gc<gc::Object>(as3::loader_info_of(context, *requester).ptr);
-}
-
 // The loaded clip starts as a new movie's root: set up once, its first
 // enter-frame skipped (it runs its first frame next), and the movie's URL
 // parameters on its script object.

@@ -76,7 +76,9 @@ TEST(NativeNesting, ToStringOfDeepArraysEndsAtTheRecursionLimit) {
       nest_arrays(cx, c.depth);
       testing::run_frame(cx, h, Code().push_register(0).op(Op::ToString).store_register(1), 7);
       EXPECT_EQ(cx.avm1.halted(), c.halts) << c.depth;
-      if (!c.halts) EXPECT_EQ(value_debug(cx.avm1.global_registers()[1]), "String(\"\")");
+      if (!c.halts) {
+        EXPECT_EQ(value_debug(cx.avm1.global_registers()[1]), "String(\"\")");
+      }
       EXPECT_EQ(cx.avm1.native_nesting(), 0) << "unwound";
     });
     EXPECT_EQ(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,

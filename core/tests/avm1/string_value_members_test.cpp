@@ -127,7 +127,9 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
         ASSERT_TRUE(got[0].is_string()) << where;
         EXPECT_EQ(text(got[0].as_string_unchecked()), c.expected) << where;
       }
-      if (c.change == Change::SubstringGetter) EXPECT_EQ(g_getter_calls, 1);
+      if (c.change == Change::SubstringGetter) {
+        EXPECT_EQ(g_getter_calls, 1);
+      }
     });
   }
 }

@@ -82,12 +82,12 @@ struct AbcBuilder {
   struct ClassDecl {
     std::uint32_t name;
     std::uint32_t super_name = 0;
-    std::vector<abc::Trait> traits;
-    std::vector<abc::Trait> static_traits;
-    std::vector<std::uint32_t> interfaces;
+    std::vector<abc::Trait> traits{};
+    std::vector<abc::Trait> static_traits{};
+    std::vector<std::uint32_t> interfaces{};
     bool is_final = false;
     bool is_interface = false;
-    std::optional<std::uint32_t> protected_ns;
+    std::optional<std::uint32_t> protected_ns{};
     bool is_dynamic = false;
   };
   std::uint32_t add_class(ClassDecl decl) {

@@ -48,7 +48,9 @@ TEST_F(Avm2VectorNativesTest, NamesReachTheElementsOnlyAsExactIndices) {
     for (const auto& c : cases) {
       const auto index = vector_object::index_of_name(cx.public_name(str(cx, c.name)));
       EXPECT_EQ(index.kind, c.kind) << c.name;
-      if (c.kind != Kind::Ordinary) EXPECT_EQ(index.number, c.number) << c.name;
+      if (c.kind != Kind::Ordinary) {
+        EXPECT_EQ(index.number, c.number) << c.name;
+      }
     }
     const auto nan = vector_object::index_of_name(cx.public_name(str(cx, "NaN")));
     EXPECT_NE(nan.kind, Kind::Exact);

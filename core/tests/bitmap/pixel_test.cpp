@@ -19,7 +19,9 @@ TEST(UnpremultiplyTable, KeepsEveryRuleScriptsCanSee) {
                                    226, 227, 230, 231, 234, 235, 236, 241, 242, 243, 244};
   ASSERT_EQ(reads_254.size(), 35u);
   for (int a = 1; a < 256; ++a) {
-    if (a > 1) EXPECT_LT(UNPREMULTIPLY[a], UNPREMULTIPLY[a - 1]) << "alpha " << a;
+    if (a > 1) {
+      EXPECT_LT(UNPREMULTIPLY[a], UNPREMULTIPLY[a - 1]) << "alpha " << a;
+    }
     const double product = double(UNPREMULTIPLY[a]) * a / 65536.0;
     EXPECT_GE(product, 254.10) << "alpha " << a;
     EXPECT_LE(product, 254.99) << "alpha " << a;

@@ -59,7 +59,9 @@ void expect_tables_filled(UpdateContext& context) {
       EXPECT_EQ(qualified(cls), "__AS3__.vec::Vector.<*>");
     } else {
       EXPECT_EQ(qualified(cls), expected_name(row));
-      if (row.field != "object") EXPECT_NE(classes.at(i).ptr, classes.object.ptr);
+      if (row.field != "object") {
+        EXPECT_NE(classes.at(i).ptr, classes.object.ptr);
+      }
     }
   }
   const avm2::SystemClassDefs& defs = avm2.class_defs();
@@ -69,7 +71,9 @@ void expect_tables_filled(UpdateContext& context) {
     SCOPED_TRACE(std::string(row.field));
     if (row.step == RegistrationStep::Vector) continue;  // renamed, below
     EXPECT_EQ(qualified(defs.at(i)), expected_name(row));
-    if (row.field != "object") EXPECT_NE(defs.at(i).get(), defs.object.get());
+    if (row.field != "object") {
+      EXPECT_NE(defs.at(i).get(), defs.object.get());
+    }
   }
   EXPECT_EQ(qualified(defs.number_vector), "__AS3__.vec::Vector.<Number>");
   EXPECT_EQ(qualified(defs.int_vector), "__AS3__.vec::Vector.<int>");

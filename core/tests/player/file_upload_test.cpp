@@ -97,7 +97,9 @@ TEST(FileUpload, EachOutcomeGivesItsEvents) {
     EXPECT_EQ(scene.upload("a.txt", "1234567"), c.traces);
     const auto records = log.records();
     EXPECT_EQ(records.size(), c.warning.empty() ? 0u : 1u);
-    if (!c.warning.empty()) EXPECT_TRUE(log.contains("kestrune_core::loader", base::log::Level::Warn, c.warning));
+    if (!c.warning.empty()) {
+      EXPECT_TRUE(log.contains("kestrune_core::loader", base::log::Level::Warn, c.warning));
+    }
   }
 }
 

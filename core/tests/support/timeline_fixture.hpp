@@ -40,12 +40,12 @@ inline std::vector<std::uint8_t> translate_matrix(std::int32_t tx, std::int32_t 
 
 struct Place {
   std::uint16_t depth = 1;
-  std::optional<std::uint16_t> id;  // none: a Modify
+  std::optional<std::uint16_t> id{};  // none: a Modify
   bool move = false;                // with an id: Replace
-  std::optional<std::pair<std::int32_t, std::int32_t>> translate;
-  std::optional<std::uint16_t> ratio;
-  std::optional<std::string> name;
-  std::optional<std::uint16_t> clip_depth;
+  std::optional<std::pair<std::int32_t, std::int32_t>> translate{};
+  std::optional<std::uint16_t> ratio{};
+  std::optional<std::string> name{};
+  std::optional<std::uint16_t> clip_depth{};
 };
 
 inline Tags place2_body(const Place& p) {

@@ -83,7 +83,7 @@ struct DeviceDescriptor {
   // A folder for compiled shaders and the driver's pipeline cache (see
   // user_cache_folder), read when the device is made and kept up to date;
   // empty keeps nothing on disk.
-  std::string cache_folder;
+  std::string cache_folder{};
 };
 
 class Adapter {

@@ -38,8 +38,8 @@ using OverrideConstants = std::vector<std::pair<std::string, double>>;
 struct VertexState {
   ShaderModule module;
   std::string entry_point = "main_vertex";
-  OverrideConstants constants;
-  std::vector<VertexBufferLayout> buffers;
+  OverrideConstants constants{};
+  std::vector<VertexBufferLayout> buffers{};
 };
 
 struct BlendComponent {
@@ -67,15 +67,15 @@ struct BlendState {
 
 struct ColorTargetState {
   TextureFormat format = TextureFormat::Rgba8Unorm;
-  std::optional<BlendState> blend;  // none: written unblended
+  std::optional<BlendState> blend{};  // none: written unblended
   ColorWrites write_mask = ColorWrites::All;
 };
 
 struct FragmentState {
   ShaderModule module;
   std::string entry_point = "main_fragment";
-  OverrideConstants constants;
-  std::vector<std::optional<ColorTargetState>> targets;
+  OverrideConstants constants{};
+  std::vector<std::optional<ColorTargetState>> targets{};
 };
 
 struct PrimitiveState {
@@ -121,12 +121,12 @@ struct MultisampleState {
 };
 
 struct RenderPipelineDescriptor {
-  std::string label;
+  std::string label{};
   PipelineLayout layout;
   VertexState vertex;
-  PrimitiveState primitive;
-  std::optional<DepthStencilState> depth_stencil;
-  MultisampleState multisample;
+  PrimitiveState primitive{};
+  std::optional<DepthStencilState> depth_stencil{};
+  MultisampleState multisample{};
   std::optional<FragmentState> fragment;
 };
 

@@ -82,7 +82,7 @@ private:
 struct ImageCopyTexture {
   Texture texture;
   std::uint32_t mip_level = 0;
-  Origin3d origin;
+  Origin3d origin{};
   TextureAspect aspect = TextureAspect::All;
 };
 

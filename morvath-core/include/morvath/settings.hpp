@@ -17,9 +17,9 @@ struct Rgb {
 };
 
 struct Settings {
-  std::optional<bool> seconds;          // show the second hand
-  std::optional<bool> glass;            // draw the glass effect
-  std::optional<Rgb> background_color;  // absent: the face's own background
+  std::optional<bool> seconds{};          // show the second hand
+  std::optional<bool> glass{};            // draw the glass effect
+  std::optional<Rgb> background_color{};  // absent: the face's own background
   bool operator==(const Settings&) const = default;
 
   // For each field, the override's value when it has one, else this one's.

@@ -21,12 +21,12 @@ struct MovieSpec {
   std::uint8_t version = 7;
   std::int32_t width_px = 550;
   std::int32_t height_px = 400;
-  std::optional<::swf::Color> background;
+  std::optional<::swf::Color> background{};
   std::uint16_t frames = 1;
   // Actions of the first frame (DoAction), when not empty.
-  std::vector<std::uint8_t> first_frame_actions;
+  std::vector<std::uint8_t> first_frame_actions{};
   // Tags of the first frame before its actions (definitions, placements).
-  std::vector<::swf::Tag> first_frame_tags;
+  std::vector<::swf::Tag> first_frame_tags{};
 };
 // A plain (uncompressed) SWF file.
 std::vector<std::uint8_t> write_movie(const MovieSpec& wanted);

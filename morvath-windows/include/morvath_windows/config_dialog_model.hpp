@@ -51,7 +51,7 @@ struct ControlSpec {
   Rect place;
   bool ticked = false;      // check boxes
   std::string placeholder;  // the text input
-  std::string help;         // shown when the pointer rests on it; empty for none
+  std::string help{};       // shown when the pointer rests on it; empty for none
 };
 
 std::vector<ControlSpec> layout(std::string_view version, std::string_view notice, const Settings& settings);

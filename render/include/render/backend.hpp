@@ -50,9 +50,9 @@ enum class StageQuality : std::uint8_t {
 // One cached bitmap to redraw this frame.
 struct BitmapCacheEntry {
   BitmapHandle handle;
-  CommandList commands;
+  CommandList commands{};
   swf::Color clear{0, 0, 0, 0};  // the object's opaque background, or transparent black
-  std::vector<Filter> filters;   // applied after the commands
+  std::vector<Filter> filters{};  // applied after the commands
 };
 
 struct PixelBenderTargetBytes {

@@ -75,11 +75,11 @@ struct Rectangle {
 // A point (x, y) maps to (a*x + c*y + tx, b*x + d*y + ty).
 struct Matrix {
   Fixed16 a = Fixed16::one();
-  Fixed16 b;
-  Fixed16 c;
+  Fixed16 b{};
+  Fixed16 c{};
   Fixed16 d = Fixed16::one();
   Twips tx;
-  Twips ty;
+  Twips ty{};
 
   static constexpr Matrix identity() { return Matrix{}; }
   constexpr bool operator==(const Matrix&) const = default;

@@ -25,7 +25,7 @@
 
 namespace kestrune {
 class MovieLibrary;
-class SwfMovie;
+struct SwfMovie;
 class Timers;
 }  // namespace kestrune
 

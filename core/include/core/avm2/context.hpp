@@ -157,7 +157,7 @@ struct Context {
   AvmStringInterner& interner;
   Avm2& avm2;
   // The domain class names resolve in.
-  std::optional<gc::Gc<Domain>> domain;
+  std::optional<gc::Gc<Domain>> domain{};
   // The running method is a class or script initialiser.
   bool in_initializer = false;
   // The running method's association flag (set for class-side initialisers).

@@ -25,8 +25,8 @@ struct EventData {
   bool cancelled = false;
   std::uint8_t propagation = 0;  // 0 go on, 1 stop after this object, 2 stop at once
   std::uint8_t phase = 2;        // 1 capturing, 2 at target, 3 bubbling
-  std::optional<avm2::Object> target;
-  std::optional<avm2::Object> current_target;
+  std::optional<avm2::Object> target{};
+  std::optional<avm2::Object> current_target{};
   void trace(gc::Tracer& tracer) const;
 };
 

@@ -21,7 +21,7 @@ namespace kestrune::avm2 {
 // placeholder or root clip; `is_root_movie` marks the stage's own.
 struct LoaderStreamNotYetLoaded {
   std::shared_ptr<const SwfMovie> movie;
-  std::optional<DisplayObject> root;
+  std::optional<DisplayObject> root{};
   bool is_root_movie = false;
 };
 // Loaded: the movie and the display object made for it.

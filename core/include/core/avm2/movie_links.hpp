@@ -13,7 +13,7 @@
 #include "gc/gc.hpp"
 
 namespace kestrune {
-class SwfMovie;
+struct SwfMovie;
 }
 
 namespace kestrune::avm2 {

@@ -29,7 +29,7 @@ class ExternalInterface;
 class Library;
 class StubTracker;
 class StorageBackend;
-class SwfMovie;
+struct SwfMovie;
 class Timers;
 class UiBackend;
 class AudioBackend;

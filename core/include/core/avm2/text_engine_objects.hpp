@@ -54,7 +54,7 @@ struct ElementFormatRecord {
   std::uint8_t digit_case = 0;
   std::uint8_t digit_width = 0;
   std::uint8_t dominant_baseline = static_cast<std::uint8_t>(text_engine::TextBaseline::Roman);
-  std::optional<Object> font_description;
+  std::optional<Object> font_description{};
   double font_size = 12;
   std::uint8_t kerning = 2;  // on
   std::uint8_t ligature_level = 0;

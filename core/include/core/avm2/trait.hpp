@@ -70,11 +70,11 @@ struct Trait {
   QName name;
   // Slot id (Slot, Const, Class) or the file's dispatch id (unused for numbering).
   std::uint32_t id = 0;
-  PropertyClass type;                          // Slot, Const
-  Value default_value;                         // Slot, Const
-  std::optional<gc::Gc<avm2::Method>> method;  // Method, Getter, Setter
-  std::optional<gc::Gc<avm2::Class>> cls;      // Class (the instance half)
-  std::vector<Metadata> metadata;
+  PropertyClass type{};                          // Slot, Const
+  Value default_value{};                         // Slot, Const
+  std::optional<gc::Gc<avm2::Method>> method{};  // Method, Getter, Setter
+  std::optional<gc::Gc<avm2::Class>> cls{};      // Class (the instance half)
+  std::vector<Metadata> metadata{};
   std::uint8_t attributes = 0;
 
   bool is_final() const { return (attributes & TRAIT_FINAL) != 0; }

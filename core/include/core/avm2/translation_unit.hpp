@@ -14,7 +14,7 @@
 #include "swf/avm2/types.hpp"
 
 namespace kestrune {
-class SwfMovie;
+struct SwfMovie;
 }
 
 namespace kestrune::avm2 {

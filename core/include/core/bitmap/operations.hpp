@@ -146,10 +146,10 @@ void copy_channel(BitmapContext& context, BitmapDataWrapper destination, BitmapD
 // for alpha).
 using PaletteTable = std::array<std::uint32_t, 256>;
 struct PaletteTables {
-  std::optional<PaletteTable> red;
-  std::optional<PaletteTable> green;
-  std::optional<PaletteTable> blue;
-  std::optional<PaletteTable> alpha;
+  std::optional<PaletteTable> red{};
+  std::optional<PaletteTable> green{};
+  std::optional<PaletteTable> blue{};
+  std::optional<PaletteTable> alpha{};
 };
 // Each pixel becomes red[r] + green[g] + blue[b] + alpha[a] of its
 // unpremultiplied channels (wrapping at 32 bits), read as 0xAARRGGBB.
@@ -202,7 +202,7 @@ struct PerlinNoise {
   std::uint32_t channels = 0;
   bool grayscale = false;
   // One per octave, in pixels; a missing one is (0, 0).
-  std::span<const Turbulence::Offset> offsets;
+  std::span<const Turbulence::Offset> offsets{};
 };
 void perlin_noise(BitmapContext& context, BitmapDataWrapper target, const PerlinNoise& noise);
 // Each requested channel of each pixel from (low + s mod r) mod 256, with r =

@@ -45,10 +45,10 @@ struct RenderContext {
   bool offscreen = false;
   bool bitmap_caching = true;
   // The stage a frame draws; none when one object is drawn by itself.
-  std::optional<DisplayObject> stage;
+  std::optional<DisplayObject> stage{};
   // Draws an object and everything below it (the common rendering routine
   // of every kind); unset, the display list draws nothing.
-  std::function<void(RenderContext&, DisplayObject)> render_base;
+  std::function<void(RenderContext&, DisplayObject)> render_base{};
   // The frame's offscreen renders of cached bitmaps, in the order the backend
   // draws them; none: objects are never drawn from a cache.
   std::vector<render::BitmapCacheEntry>* cache_entries = nullptr;
@@ -63,7 +63,7 @@ struct RenderContext {
   render::StageQuality quality = render::StageQuality::High;
   const base::Clock* clock = nullptr;
   // The Stage3D layers of the frame, first lowest; none draws none.
-  std::span<const Stage3DImage> stage3d_layers;
+  std::span<const Stage3DImage> stage3d_layers{};
 
   // The same context drawing into another list with another transform stack
   // (a blend layer, an alpha mask's halves, a cached bitmap's content).

@@ -27,7 +27,7 @@ void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, r
 // What installing a root movie reaches besides the display list. The
 // player fills every field; a missing one is a step with no receiver.
 struct RootMovieOptions {
-  std::string_view os_code;
+  std::string_view os_code{};
   std::uint32_t player_version = 32;
   double* frame_rate = nullptr;  // taken from the header unless forced
   bool frame_rate_forced = false;

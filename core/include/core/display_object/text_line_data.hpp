@@ -17,15 +17,15 @@ enum class TextLineValidity : std::uint8_t { Valid, Invalid, Static, PossiblyInv
 struct TextLineData {
   DisplayObject field;  // an EditText, never placed in the display list
   TextLineValidity validity = TextLineValidity::Valid;
-  wstr::WString other_validity;
-  std::optional<Avm2ObjectHandle> text_block;
+  wstr::WString other_validity{};
+  std::optional<Avm2ObjectHandle> text_block{};
   double specified_width = 0;
   std::uint32_t raw_text_length = 0;
   std::uint32_t begin_index = 0;
   std::uint32_t end_index = 0;
   std::uint32_t line_number = 0;
-  std::optional<DisplayObject> previous_line;
-  std::optional<DisplayObject> next_line;
+  std::optional<DisplayObject> previous_line{};
+  std::optional<DisplayObject> next_line{};
 
   void trace(gc::Tracer& tracer) const {
     field.trace(tracer);

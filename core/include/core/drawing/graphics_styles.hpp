@@ -84,7 +84,7 @@ struct LineStyleParams {
   CapStyle caps = CapStyle::Round;
   JointStyle joints = JointStyle::Round;
   double miter_limit = 3;  // used by a miter joint only
-  ScaleMode scale;
+  ScaleMode scale{};
   bool pixel_hinting = false;
 };
 // The stroke as a drawing keeps it: never closed by the renderer, HAS_FILL

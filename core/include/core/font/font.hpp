@@ -141,8 +141,8 @@ struct FaceGlyphs {
   FontMetrics metrics;
 };
 struct ExternalGlyphs {
-  mutable std::unordered_map<char32_t, std::optional<Glyph>> glyph_cache;
-  mutable std::unordered_map<std::uint32_t, std::int32_t> kerning_cache;
+  mutable std::unordered_map<char32_t, std::optional<Glyph>> glyph_cache{};
+  mutable std::unordered_map<std::uint32_t, std::int32_t> kerning_cache{};
   std::shared_ptr<FontRenderer> font_renderer;
 };
 struct EmptyGlyphs {};

@@ -6,6 +6,9 @@
 
 namespace kestrune {
 
+// Compiled in player_host.cpp.
+extern template class PlayerNetConnections<avm1::NetConnectionHost, avm1::Object>;
+
 class Avm1NetConnections final : public PlayerNetConnections<avm1::NetConnectionHost, avm1::Object> {
 public:
   using PlayerNetConnections::PlayerNetConnections;

@@ -6,6 +6,8 @@
 
 namespace kestrune {
 
+// Compiled in player_host.cpp.
+extern template class PlayerNetConnections<avm2::NetConnectionHost, avm2::Object>;
 using Avm2NetConnections = PlayerNetConnections<avm2::NetConnectionHost, avm2::Object>;
 
 }  // namespace kestrune

@@ -1,12 +1,17 @@
 #pragma once
 // The player's connection table as a script machine's NetConnection natives
-// see it, over one update context: `Host` is that machine's interface.
-#include <type_traits>
+// see it, over one update context: `Host` is that machine's interface. The
+// members reach into the update context, which is complete only below the
+// headers that make it, so their bodies are compiled once in player_host.cpp
+// for the two machines' hosts (see avm1_host.hpp and avm2_host.hpp).
+#include <optional>
+#include <string>
 
 #include "core/net_connection/net_connections.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune {
+
+struct UpdateContext;
 
 template <class Host, class Object>
 class PlayerNetConnections : public Host {
@@ -15,22 +20,13 @@ public:
   PlayerNetConnections(const PlayerNetConnections&) = delete;
   PlayerNetConnections& operator=(const PlayerNetConnections&) = delete;
 
-  SlotKey open(Object owner, std::optional<std::string> url) override {
-    return context_.net_connections.insert(NetConnection{owner, std::move(url), {}, {}});
-  }
-  void close(SlotKey handle, bool is_explicit) override { net_connection::close(context_, handle, is_explicit); }
-  std::optional<bool> is_local(SlotKey handle) const override { return context_.net_connections.is_local(handle); }
-  std::optional<std::string> uri(SlotKey handle) const override { return context_.net_connections.uri(handle); }
-  void add_header(SlotKey handle, kestrune::amf::RemotingHeader header) override {
-    context_.net_connections.add_header(handle, std::move(header));
-  }
+  SlotKey open(Object owner, std::optional<std::string> url) override;
+  void close(SlotKey handle, bool is_explicit) override;
+  std::optional<bool> is_local(SlotKey handle) const override;
+  std::optional<std::string> uri(SlotKey handle) const override;
+  void add_header(SlotKey handle, kestrune::amf::RemotingHeader header) override;
   void send_request(SlotKey handle, std::string command, kestrune::amf::ValueRef message,
-                    std::optional<Object> responder) override {
-    if constexpr (std::is_same_v<Object, avm1::Object>)
-      context_.net_connections.send_avm1_request(context_, handle, std::move(command), std::move(message), responder);
-    else
-      context_.net_connections.send_avm2_request(context_, handle, std::move(command), std::move(message), responder);
-  }
+                    std::optional<Object> responder) override;
 
 protected:
   UpdateContext& context_;

@@ -54,7 +54,7 @@ struct Avm2LoadRequester {
   gc::DynamicRoot<gc::Object> loader_info;             // receives the events
   std::optional<gc::DynamicRoot<gc::Object>> default_domain;
   std::optional<SandboxType> sandbox_type;  // Loader.loadBytes only: the calling movie's
-  std::string loader_url;                   // the calling movie's url
+  std::string loader_url{};                 // the calling movie's url
   // How many loads deep the loaded movie sits below the root movie.
   std::uint32_t nesting = 1;
 };

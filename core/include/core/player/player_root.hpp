@@ -57,9 +57,9 @@ struct PlayerRoot {
   // The AVM2 machine; start-up loads the built-in library into it.
   avm2::Avm2 avm2;
   // The sounds playing, whichever machine started them.
-  AudioManager audio_manager;
+  AudioManager audio_manager{};
   // The net streams that play.
-  StreamManager stream_manager;
+  StreamManager stream_manager{};
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);

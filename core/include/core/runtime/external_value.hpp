@@ -31,9 +31,9 @@ struct Value {
   Kind kind = Kind::Undefined;
   bool boolean = false;
   double number = 0.0;
-  std::string string;                   // UTF-8
-  std::map<std::string, Value> object;  // sorted by key
-  std::vector<Value> list;
+  std::string string{};                   // UTF-8
+  std::map<std::string, Value> object{};  // sorted by key
+  std::vector<Value> list{};
 
   static Value null() { return Value{.kind = Kind::Null}; }
 

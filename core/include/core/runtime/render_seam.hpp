@@ -30,7 +30,7 @@ struct RenderRequest {
   // The host's check, lent to the render backend while this frame is drawn
   // so that its long steps (a huge shape's tessellation) answer the host as
   // scripts do; none: nothing is asked.
-  std::function<bool()> work_interrupt;
+  std::function<bool()> work_interrupt{};
 };
 
 struct RenderSeam {

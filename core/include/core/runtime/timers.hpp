@@ -25,9 +25,9 @@ struct TimerCallback {
   TimerCallbackKind kind = TimerCallbackKind::Avm2Closure;
   // The function, the object, or the closure; an AVM2 closure may be absent
   // (the script passed null).
-  std::optional<gc::Gc<gc::Object>> target;
+  std::optional<gc::Gc<gc::Object>> target{};
   // The method to call, for Avm1Method.
-  std::optional<AvmString> method;
+  std::optional<AvmString> method{};
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(target);

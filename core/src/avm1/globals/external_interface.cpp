@@ -89,7 +89,7 @@ Result<Value> call(Activation& activation, Object, std::span<const Value> args) 
 // cycle or a huge length ends.
 struct XmlWriter {
   Activation& activation;
-  std::string out;
+  std::string out{};
   std::size_t budget = external::Value::kMaxValues;
   int depth = 0;
 

@@ -221,6 +221,10 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
           failed = failure(Status::IllFormed, fmt::format("element '{}' is not closed", open.back().second));
         finished = true;
         break;
+      case xml::EventKind::EmptyElement:
+        // Not produced: this parser is made without empty_element_events,
+        // so "<x/>" comes as a start tag and an end tag.
+        break;
     }
   }
   if (failed) document.borrow_mut(mc)->status = static_cast<std::int8_t>(failed->status);

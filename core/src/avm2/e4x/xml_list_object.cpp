@@ -375,7 +375,7 @@ Result<std::optional<E4XNode>> new_item(Context& cx, XmlListObject list, std::op
 // The position of `node` among its element parent's children. `known` is
 // where a node listed only once was put, when nothing could move it since.
 std::optional<std::pair<E4XNode, std::size_t>> place_in_parent(E4XNode node,
-                                                                std::optional<std::size_t> known = std::nullopt) {
+                                                               const std::optional<std::size_t>& known = std::nullopt) {
   const std::optional<E4XNode> parent = node.parent();
   if (!parent || !parent->is_element()) return std::nullopt;
   if (known) {

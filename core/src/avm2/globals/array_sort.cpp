@@ -73,8 +73,8 @@ struct SortContext {
   std::uint32_t options = 0;
   bool all_distinct = true;
   // sortOn only.
-  std::vector<AvmString> fields;
-  std::vector<std::uint32_t> field_options;
+  std::vector<AvmString> fields{};
+  std::vector<std::uint32_t> field_options{};
 };
 
 Order equal(SortContext& sort) {

@@ -55,7 +55,9 @@ TEST_F(E4XXmp, RealMetadataParsesPrintsAndReparsesToAnEqualTree) {
                                        pretty ? e4x::ParseSettings{} : kKeepAll);
           ASSERT_TRUE(again) << doc.fixture << ": " << message_of(again.error());
           ASSERT_EQ(again->size(), 1u) << doc.fixture;
-          if (!pretty) EXPECT_TRUE(e4x::node_equals(top, again->front())) << doc.fixture;
+          if (!pretty) {
+            EXPECT_TRUE(e4x::node_equals(top, again->front())) << doc.fixture;
+          }
         }
         const Namespace rdf = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(kRdf));
         std::vector<E4XNode> found;

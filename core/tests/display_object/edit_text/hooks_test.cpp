@@ -40,7 +40,9 @@ TEST(EditTextHooks, APlacedFieldIsNamedAndOnlyAnAvm1OneReachesTheScriptHook) {
           ASSERT_TRUE(name);
           EXPECT_EQ(name->as_wstr().to_utf8_lossy().into_string(), "instance0");
           ASSERT_EQ(handed.size(), c.expected_calls);
-          if (!handed.empty()) EXPECT_TRUE(handed[0] == field.as_display_object());
+          if (!handed.empty()) {
+            EXPECT_TRUE(handed[0] == field.as_display_object());
+          }
           EXPECT_FALSE(player_text(ctx));
         },
         movie);

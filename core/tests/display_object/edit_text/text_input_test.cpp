@@ -29,10 +29,10 @@ public:
 
 struct Typing {
   std::uint16_t flags = 0;
-  std::string_view initial;
-  std::optional<std::string_view> restrict;
+  std::string_view initial{};
+  std::optional<std::string_view> restrict {};
   std::int32_t max_chars = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> selection;  // none: a caret at the end
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> selection{};  // none: a caret at the end
   std::string_view typed;
   std::string_view expected_text;
   std::uint32_t expected_caret;

@@ -235,7 +235,9 @@ TEST(MovieClipPreload, EveryBudgetLoadsTheSameDefinitions) {
     }
     EXPECT_TRUE(done);
     EXPECT_EQ(test::summary(fx), expected) << (count ? *count : 0);
-    if (!count) EXPECT_EQ(calls, 1);
+    if (!count) {
+      EXPECT_EQ(calls, 1);
+    }
   }
 }
 

@@ -272,7 +272,9 @@ TEST(TimelineActions, Table) {
     EXPECT_EQ(out.clip2_frame, c.clip2_frame) << c.name;
     EXPECT_EQ(out.traces, c.traces) << c.name;
     for (const auto& [level, text] : c.logs) EXPECT_TRUE(log.contains(kTarget, level, text)) << c.name << ": " << text;
-    if (c.logs.empty()) EXPECT_TRUE(log.records().empty()) << c.name << ": " << log.records().front().message;
+    if (c.logs.empty()) {
+      EXPECT_TRUE(log.records().empty()) << c.name << ": " << log.records().front().message;
+    }
   }
 }
 

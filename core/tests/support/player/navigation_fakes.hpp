@@ -45,7 +45,7 @@ struct NavigationLog {
     // "_levelN" for a level, else the clip's instance name.
     std::string clip;
     std::optional<Request> request;  // none for an unload
-    std::optional<HeldLoad> held;    // movie loads only
+    std::optional<HeldLoad> held{};  // movie loads only
   };
   std::vector<Navigation> navigations;
   std::vector<FsCommand> fs_commands;

@@ -13,15 +13,15 @@
 namespace kestrune::testing {
 
 struct ScriptedResponse {
-  std::string final_url;  // empty: the request's URL
+  std::string final_url{};  // empty: the request's URL
   std::uint16_t status = 200;
   bool redirected = false;
   std::vector<Bytes> chunks;
   // Polls the fetch, and each chunk, answers "not yet" before it is ready.
   int waits = 0;
-  std::optional<loader::Error> failure;       // the fetch fails
-  std::optional<loader::Error> body_failure;  // the body fails after the chunks
-  std::optional<std::string> encoding;        // the text encoding the response names
+  std::optional<loader::Error> failure{};       // the fetch fails
+  std::optional<loader::Error> body_failure{};  // the body fails after the chunks
+  std::optional<std::string> encoding{};        // the text encoding the response names
 };
 
 class ScriptedNavigator final : public NavigatorBackend {

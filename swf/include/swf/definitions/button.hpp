@@ -27,9 +27,9 @@ struct ButtonRecord {
   std::uint8_t states = 0;  // ButtonState bits
   std::uint16_t id = 0;     // the character shown
   std::uint16_t depth = 0;
-  Matrix matrix;
-  ColorTransform color_transform;  // the identity in DefineButton
-  std::vector<Filter> filters;
+  Matrix matrix{};
+  ColorTransform color_transform{};  // the identity in DefineButton
+  std::vector<Filter> filters{};
   BlendMode blend_mode = BlendMode::Normal;
 };
 

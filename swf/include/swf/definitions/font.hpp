@@ -45,7 +45,7 @@ struct Glyph {
   std::vector<ShapeRecord> shape_records;
   std::uint16_t code = 0;
   std::int16_t advance = 0;  // 0 without layout
-  std::optional<Rectangle> bounds;
+  std::optional<Rectangle> bounds{};
   friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 

@@ -14,8 +14,8 @@ struct XmlDocumentRecord {
   XmlNode root;
   // Element script objects by their "id" attribute; no prototype.
   Object id_map;
-  std::optional<AvmString> xml_decl;
-  std::optional<AvmString> doc_type_decl;
+  std::optional<AvmString> xml_decl{};
+  std::optional<AvmString> doc_type_decl{};
   // 0, or the status of what stopped the last parse (xml_document::kStatus...).
   std::int8_t status = 0;
 

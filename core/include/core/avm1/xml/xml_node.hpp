@@ -34,15 +34,15 @@ inline constexpr std::uint8_t kTextNode = 3;
 
 struct XmlNodeRecord {
   Object attributes;
-  std::optional<Object> script_object;
-  std::optional<XmlNode> parent;
-  std::optional<XmlNode> prev_sibling;
-  std::optional<XmlNode> next_sibling;
+  std::optional<Object> script_object{};
+  std::optional<XmlNode> parent{};
+  std::optional<XmlNode> prev_sibling{};
+  std::optional<XmlNode> next_sibling{};
   // The element name of an element, the text of other nodes.
-  std::optional<AvmString> node_value;
+  std::optional<AvmString> node_value{};
   // The array `childNodes` answered, kept and refreshed from then on.
-  std::optional<Object> child_array;
-  std::vector<XmlNode> children;
+  std::optional<Object> child_array{};
+  std::vector<XmlNode> children{};
   // 1 element, 3 text; any other value is kept and is no element.
   std::uint8_t node_type = kElementNode;
 

@@ -30,8 +30,8 @@ struct Request {
   std::string url;
   NavigationMethod method = NavigationMethod::Get;
   // The body and its content type, for posts.
-  std::optional<std::pair<std::vector<std::uint8_t>, std::string>> body;
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::pair<std::vector<std::uint8_t>, std::string>> body{};
+  std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 using Bytes = std::vector<std::uint8_t>;

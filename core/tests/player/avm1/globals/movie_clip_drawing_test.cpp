@@ -236,8 +236,12 @@ TEST(MovieClipDrawing, GradientCallsThatChangeNothing) {
     const auto drawing = draw(scene, {solid, {"beginGradientFill", k.args}});
     ASSERT_TRUE(drawing);
     EXPECT_EQ(drawing->current_fill().has_value(), k.keeps_solid) << (k.warning ? k.warning : "");
-    if (k.keeps_solid) EXPECT_EQ(fill_color(*drawing), c(0, 255, 0, 255));
-    if (k.warning) EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, k.warning)) << k.warning;
+    if (k.keeps_solid) {
+      EXPECT_EQ(fill_color(*drawing), c(0, 255, 0, 255));
+    }
+    if (k.warning) {
+      EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, k.warning)) << k.warning;
+    }
   }
   // Five arguments are enough before SWF 8.
   ClipScene swf7(7);

@@ -231,7 +231,7 @@ TEST(FileReferences, TheFiltersReachTheOpenDialog) {
 // reports the count twice; zero bytes still fire all four events.
 TEST(FileReferences, ASaveWritesBeforeItsEvents) {
   FileWorld world;
-  for (const std::string content : {std::string("saved text"), std::string()}) {
+  for (const std::string& content : {std::string("saved text"), std::string()}) {
     SCOPED_TRACE(content.size());
     world.heard.clear();
     const fs::path target = world.file("out" + std::to_string(content.size()) + ".txt");

@@ -176,7 +176,7 @@ TEST(RunFrameTest, ASpriteThatPlacesItselfStopsAtTheNestingLimit) {
 }
 
 TEST(RunFrameTest, TagsCutShortEndTheTimelinesTagsWithoutHarm) {
-  for (const std::vector<std::uint8_t> tail :
+  for (const std::vector<std::uint8_t>& tail :
        {std::vector<std::uint8_t>{0x3F, 0x06, 0x64, 0, 0, 0, 1, 2}, std::vector<std::uint8_t>{0x86}}) {
     Tags tags;
     tags.define_shape(1);

@@ -87,7 +87,7 @@ private:
   struct HeldLayers {
     gpu_context::TextureBinding binding;
     gpu::Buffer quad;               // the whole window
-    std::optional<ClockTime> time;  // what they show; nothing when they must be drawn again
+    std::optional<ClockTime> time{};  // what they show; nothing when they must be drawn again
     std::size_t below = 0;
     std::uint64_t generation = 0;
   };

@@ -241,12 +241,13 @@ Result<std::vector<std::uint8_t>> rebuilt_file(Context& cx, const SwfMovie& movi
   swf::Header header = movie.header.header;
   header.compression = swf::Compression::None;
   auto written = swf::write::write_swf(header, {});
-  if (!written) base::fatal("Writing a movie header failed");
+  if (!written || written->size() < 2) base::fatal("Writing a movie header failed");
   std::vector<std::uint8_t> file = std::move(*written);
   // The data takes the place of the End tag the header ends with.
   const std::uint64_t total = file.size() - 2 + std::uint64_t{movie.data.size()};
   if (total > 0xFFFF'FFFFu) return std::unexpected(error::make_error(cx, ErrorId::IndexOutOfBounds));
-  file.resize(file.size() - 2);
+  // Cut, not resized: a resize of the cut length reads to GCC as a fill that may grow.
+  file.erase(file.end() - 2, file.end());
   file.insert(file.end(), movie.data.begin(), movie.data.end());
   for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(total >> (8 * i));
   return file;

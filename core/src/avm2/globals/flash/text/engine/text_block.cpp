@@ -74,7 +74,7 @@ Result<void> refresh_collected(Context& cx, TextBlockObject block, ContentElemen
 // The part of the collected text one line takes: [start, end), end just past
 // the first line feed at or after start (the text's end without one).
 struct LineText {
-  wstr::WString text;
+  wstr::WString text{};
   std::uint32_t end = 0;
   std::uint32_t length = 0;  // of the whole text
   std::optional<Object> format;
