@@ -309,8 +309,9 @@ TEST(Dispatch, InvalidBytecodeHalts) {
     Code c;
     c.raw(0x96, {});  // a Push whose length runs past the end
     std::vector<std::uint8_t> bytes = c.bytes();
-    bytes.resize(bytes.size() - 1);
-    bytes[1] = 10;
+    ASSERT_GE(bytes.size(), 3u);
+    bytes.pop_back();
+    bytes.at(1) = 10;
     auto movie = std::make_shared<SwfMovie>();
     movie->data = bytes;
     gc::Gc<testing::FakeClip>::write(cx.mc, h.level0()).swf_version = 7;
