@@ -14,6 +14,7 @@
 
 #include "as3_calls.hpp"
 #include "as3_listener.hpp"
+#include "socket_world.hpp"
 #include "core/amf/codec.hpp"
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/context.hpp"
@@ -54,56 +55,7 @@ Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
 }
 
 template <class Navigator>
-class SocketWorld {
-public:
-  SocketWorld() {
-    movie_ = kestrune::testing::real_movie(kMovie);
-    player_ = kestrune::testing::make_test_player([&](PlayerBuilder& b) {
-      auto navigator = std::make_unique<Navigator>();
-      navigator_ = navigator.get();
-      b.with_movie(movie_).with_navigator(std::move(navigator));
-    });
-    player_.lock()->run_frame();
-    g_heard = &heard;
-  }
-  ~SocketWorld() { g_heard = nullptr; }
-
-  void in_movie(const std::function<void(Context&)>& body) {
-    player_.lock()->with_context([&](UpdateContext& update) {
-      Context cx = player_context(update, movie_domain(update.avm2, movie_));
-      body(cx);
-    });
-  }
-  // One tick: the socket pump runs.
-  void tick() { player_.lock()->tick(0.0); }
-  // Ticks until `done`; whether it came true. The loopback peer's threads
-  // answer when the machine lets them: the deadline only ends a hung test.
-  bool tick_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      tick();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  void report(SocketAction action) {
-    player_.lock()->with_context(
-        [&](UpdateContext& update) { update.sockets.channel().sender().send(std::move(action)); });
-  }
-  std::size_t entries() {
-    std::size_t n = 0;
-    player_.lock()->with_context([&](UpdateContext& update) { n = update.sockets.size(); });
-    return n;
-  }
-  Navigator& navigator() { return *navigator_; }
-  std::vector<std::string> heard;
-
-private:
-  std::shared_ptr<const SwfMovie> movie_;
-  Navigator* navigator_ = nullptr;
-  kestrune::testing::TestPlayer player_;
-};
+using World = kestrune::testing::SocketWorld<Navigator>;
 
 using kestrune::testing::as3::call;
 using kestrune::testing::as3::make_named;
@@ -137,7 +89,7 @@ SocketAction connected(SocketHandle handle) {
 }
 
 TEST(Sockets, ANewSocketAndItsArgumentErrors) {
-  SocketWorld<HoldingNavigator> world;
+  World<HoldingNavigator> world(kMovie, g_heard);
   world.in_movie([&](Context& cx) {
     const Value socket = new_socket(cx);
     EXPECT_FALSE(get(cx, socket, "connected").value().coerce_to_boolean());
@@ -178,7 +130,7 @@ TEST(Sockets, ANewSocketAndItsArgumentErrors) {
 // With the null navigator: one ioError #2031 at the next tick, still not
 // connected, and the failed entry gone.
 TEST(Sockets, TheNullNavigatorGivesOneIoError) {
-  SocketWorld<NullNavigatorBackend> world;
+  World<NullNavigatorBackend> world(kMovie, g_heard);
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);
@@ -220,7 +172,7 @@ protected:
     return all;
   }
 
-  SocketWorld<HoldingNavigator> world;
+  World<HoldingNavigator> world(kMovie, g_heard);
   Value socket;
   SocketHandle handle;
 };
@@ -409,7 +361,7 @@ std::vector<std::uint8_t> read_fixture(const std::string& path) {
 TEST(Sockets, EchoOverLoopback) {
   EchoServer server;
   ASSERT_NE(server.port(), 0);
-  SocketWorld<LoopbackNavigator> world;
+  World<LoopbackNavigator> world(kMovie, g_heard);
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);
@@ -437,7 +389,7 @@ TEST(Sockets, EchoOverLoopback) {
 
 // Other hosts fail at once, without a connection.
 TEST(Sockets, TheLoopbackNavigatorRefusesOtherHosts) {
-  SocketWorld<LoopbackNavigator> world;
+  World<LoopbackNavigator> world(kMovie, g_heard);
   world.in_movie([&](Context& cx) {
     const Value socket = new_socket(cx);
     ASSERT_TRUE(call(cx, socket, "connect", {Value(cx.intern("localhost")), Value(1)}).has_value());
@@ -452,7 +404,7 @@ TEST(Sockets, ARealFileArrivesWhole) {
   const std::vector<std::uint8_t> file = read_fixture("load_movies/external.swf");
   ASSERT_EQ(file.size(), 596u);
   EchoServer server(file, 100);
-  SocketWorld<LoopbackNavigator> world;
+  World<LoopbackNavigator> world(kMovie, g_heard);
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);

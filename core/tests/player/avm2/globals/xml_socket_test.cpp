@@ -12,6 +12,7 @@
 
 #include "as3_calls.hpp"
 #include "as3_listener.hpp"
+#include "socket_world.hpp"
 #include "core/avm2/context.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "player_fixture.hpp"
@@ -51,54 +52,7 @@ Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
 }
 
 template <class Navigator>
-class XmlSocketWorld {
-public:
-  XmlSocketWorld() {
-    movie_ = kestrune::testing::real_movie(kMovie);
-    player_ = kestrune::testing::make_test_player([&](PlayerBuilder& b) {
-      auto navigator = std::make_unique<Navigator>();
-      navigator_ = navigator.get();
-      b.with_movie(movie_).with_navigator(std::move(navigator));
-    });
-    player_.lock()->run_frame();
-    g_heard = &heard;
-  }
-  ~XmlSocketWorld() { g_heard = nullptr; }
-
-  void in_movie(const std::function<void(Context&)>& body) {
-    player_.lock()->with_context([&](UpdateContext& update) {
-      Context cx = player_context(update, movie_domain(update.avm2, movie_));
-      body(cx);
-    });
-  }
-  void tick() { player_.lock()->tick(0.0); }
-  // Ticks until `done`; the deadline only ends a connection that hangs.
-  bool tick_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      tick();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void report(SocketAction action) {
-    player_.lock()->with_context(
-        [&](UpdateContext& update) { update.sockets.channel().sender().send(std::move(action)); });
-  }
-  std::size_t entries() {
-    std::size_t n = 0;
-    player_.lock()->with_context([&](UpdateContext& update) { n = update.sockets.size(); });
-    return n;
-  }
-  Navigator& navigator() { return *navigator_; }
-  std::vector<std::string> heard;
-
-private:
-  std::shared_ptr<const SwfMovie> movie_;
-  Navigator* navigator_ = nullptr;
-  kestrune::testing::TestPlayer player_;
-};
+using World = kestrune::testing::SocketWorld<Navigator>;
 
 Value new_xml_socket(Context& cx) {
   const Value socket = make_named(cx, "flash.net.XMLSocket");
@@ -128,7 +82,7 @@ SocketAction data(SocketHandle handle, std::string bytes) {
 TEST(XmlSocket, ARoundTripOverLoopback) {
   EchoServer server;
   ASSERT_NE(server.port(), 0);
-  XmlSocketWorld<LoopbackNavigator> world;
+  World<LoopbackNavigator> world(kMovie, g_heard);
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_xml_socket(cx);
@@ -182,7 +136,7 @@ protected:
     return all;
   }
 
-  XmlSocketWorld<HoldingNavigator> world;
+  World<HoldingNavigator> world(kMovie, g_heard);
   Value socket;
   SocketHandle handle;
 };
@@ -275,7 +229,7 @@ TEST_F(ConnectedXmlSocket, AReconnectIgnoresTheOldConnection) {
 // "localhost" for a movie read from a file. A refused connection is an
 // ioError #2031, passed on.
 TEST(XmlSocket, HostTimeoutAndAFailedConnect) {
-  XmlSocketWorld<HoldingNavigator> world;
+  World<HoldingNavigator> world(kMovie, g_heard);
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_xml_socket(cx);
