@@ -112,7 +112,7 @@ struct Face {
     configuration.width = width;
     configuration.height = height;
     auto preparation = SvgPreparation::start_on(classic_face(), Settings{},
-                                                FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration}, clock);
+                                                FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration, nullptr}, clock);
     if (!preparation) return;
     for (int i = 0; i < 4000 && !renderer; ++i) {
       auto polled = (*preparation)->poll();

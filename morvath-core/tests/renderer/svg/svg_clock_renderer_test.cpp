@@ -31,7 +31,7 @@ protected:
     configuration.format = kTargetFormat;
     configuration.width = width;
     configuration.height = height;
-    return FaceGpu{device(), queue(), std::nullopt, configuration};
+    return FaceGpu{device(), queue(), std::nullopt, configuration, nullptr};
   }
 
   // The preparation's worker runs when the machine lets it: this only ends
