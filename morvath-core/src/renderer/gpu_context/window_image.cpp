@@ -50,13 +50,12 @@ std::unique_ptr<render::gpu::RenderTarget> window_image_target(const GpuContext&
     return nullptr;
   }
   if (format != gpu::TextureFormat::Bgra8Unorm && format != gpu::TextureFormat::Rgba8Unorm) return nullptr;
-  const platform::PixelOrder order =
-      format == gpu::TextureFormat::Bgra8Unorm ? platform::PixelOrder::Bgra : platform::PixelOrder::Rgba;
+  const platform::PixelOrder order = format == gpu::TextureFormat::Bgra8Unorm ? platform::PixelOrder::Bgra
+                                                                              : platform::PixelOrder::Rgba;
   auto target = render::gpu::WindowImageTarget::create(device, width, height, format,
                                                        std::make_unique<WindowAreaPresenter>(window, order));
   if (!target) {
-    base::log::info(kWindowImageLog, "No window image ({}), presenting through the swap chain",
-                    target.error().message);
+    base::log::info(kWindowImageLog, "No window image ({}), presenting through the swap chain", target.error().message);
     return nullptr;
   }
   base::log::info(kWindowImageLog, "Frames are shown through the window's shared image");

@@ -156,8 +156,8 @@ std::optional<std::vector<gpu::PixelRect>> SvgClockRenderer::animated_areas(std:
 }
 
 RendererResult<std::optional<std::vector<gpu::PixelRect>>> SvgClockRenderer::encode(const ClockTime& time,
-                                                                                     const gpu::TextureView& target,
-                                                                                     bool over_last) {
+                                                                                    const gpu::TextureView& target,
+                                                                                    bool over_last) {
   // A target drawn any other way no longer holds what the kept frame says.
   std::optional<KeptFrame> kept = std::exchange(kept_, std::nullopt);
   for (auto& renderer : renderers_) {
@@ -234,12 +234,12 @@ RendererResult<void> SvgClockRenderer::draw_areas(const gpu::TextureView& target
     OSTREL_TRY(encoder.copy_texture_to_texture({held_->binding.texture, 0, {area.x, area.y, 0}},
                                                {target.texture(), 0, {area.x, area.y, 0}},
                                                {area.width, area.height, 1}));
-    gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
-        {"SvgClock Area Pass",
-         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Load, gpu::Color::black(),
-                                         gpu::StoreOp::Store}},
-         std::nullopt,
-         area}));
+    gpu::RenderPass pass = OSTREL_TRY(
+        encoder.begin_render_pass({"SvgClock Area Pass",
+                                   {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Load,
+                                                                   gpu::Color::black(), gpu::StoreOp::Store}},
+                                   std::nullopt,
+                                   area}));
     record_layers(pass, time, first, renderers_.size(), false);
     pass.end();
   }

@@ -204,15 +204,12 @@ TEST_F(SvgFaceTest, FramesDrawnOverTheLastRedrawOnlyTheFadingDigitsAndShowWhatDr
     std::size_t areas;                  // 0: the whole frame drawn
   };
   const Step steps[] = {
-      {{10, 8, 36, 0}, 0ms, 0},    // at rest
-      {{10, 8, 37, 0}, 0ms, 0},    // the ones digit starts to fade: the hands moved
-      {{10, 8, 37, 0}, 100ms, 1},  // the fade goes on
-      {{10, 8, 37, 0}, 199ms, 1},
-      {{10, 8, 37, 0}, 1ms, 1},    // the fade is over: its last area shows the new digit
-      {{10, 8, 39, 0}, 700ms, 0},
-      {{10, 8, 40, 0}, 1000ms, 0},  // both digits fade
-      {{10, 8, 40, 0}, 150ms, 2},
-      {{10, 8, 40, 0}, 150ms, 2},
+      {{10, 8, 36, 0}, 0ms, 0},                                 // at rest
+      {{10, 8, 37, 0}, 0ms, 0},                                 // the ones digit starts to fade: the hands moved
+      {{10, 8, 37, 0}, 100ms, 1},                               // the fade goes on
+      {{10, 8, 37, 0}, 199ms, 1}, {{10, 8, 37, 0}, 1ms, 1},     // the fade is over: its last area shows the new digit
+      {{10, 8, 39, 0}, 700ms, 0}, {{10, 8, 40, 0}, 1000ms, 0},  // both digits fade
+      {{10, 8, 40, 0}, 150ms, 2}, {{10, 8, 40, 0}, 150ms, 2},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(fmt::format("{:02}:{:02}:{:02} +{}ms", step.time.hour, step.time.minute, step.time.second,
