@@ -111,8 +111,8 @@ struct Face {
     configuration.format = kFormat;
     configuration.width = width;
     configuration.height = height;
-    auto preparation = SvgPreparation::start_on(classic_face(), Settings{},
-                                                FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration}, clock);
+    auto preparation = SvgPreparation::start_on(
+        classic_face(), Settings{}, FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration, nullptr}, clock);
     if (!preparation) return;
     for (int i = 0; i < 4000 && !renderer; ++i) {
       auto polled = (*preparation)->poll();
@@ -138,8 +138,11 @@ struct Face {
       std::this_thread::sleep_for(5ms);
     }
   }
+  // Over the last frame: as into the window's own image on a software driver.
+  bool over_last = false;
   bool draw(const ClockTime& time) {
-    bool drawn = renderer->draw_to(time, *view).has_value();
+    const bool drawn = over_last ? renderer->draw_over_last(time, *view).has_value()
+                                 : renderer->draw_to(time, *view).has_value();
     (void)gpu.device->poll(gpu::Maintain::wait());
     return drawn;
   }
@@ -167,6 +170,20 @@ void BM_FadeFrame(benchmark::State& state) {
   run_frames(state, face, ClockTime{10, 8, 37, 0});
 }
 BENCHMARK(BM_FadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frames drawn over the last one: only the fading digit's area.
+void BM_FadeFrameOverLast(benchmark::State& state) {
+  Face face(1920, 1080);
+  if (!face.renderer) return state.SkipWithError("the face did not prepare");
+  face.over_last = true;
+  face.draw(ClockTime{10, 8, 36, 0});
+  face.clock.advance(1s);
+  face.draw(ClockTime{10, 8, 37, 0});
+  face.clock.advance(50ms);
+  if (!face.renderer->next_frame_time()) return state.SkipWithError("no fade running");
+  run_frames(state, face, ClockTime{10, 8, 37, 0});
+}
+BENCHMARK(BM_FadeFrameOverLast)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A frame on a clock update with nothing fading.
 void BM_StillFrame(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "morvath/app.hpp"
 #include "morvath/renderer/gpu_context/driver_preload.hpp"
+#include "morvath/renderer/gpu_context/window_image.hpp"
 #include "morvath/timing.hpp"
 #include "morvath_windows/command_line.hpp"
 #include "morvath_windows/config_dialog.hpp"
@@ -113,7 +114,10 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
   // The faces' drivers load beside the window system's start; the settings
   // dialog draws nothing with them.
   std::optional<renderer::gpu_context::DriverPreload> drivers;
-  if (choice.mode != Mode::Settings) drivers.emplace();
+  if (choice.mode != Mode::Settings) {
+    renderer::gpu_context::choose_software_driver_threads();
+    drivers.emplace();
+  }
   switch (choice.mode) {
     case Mode::FullScreen: result = run_screensaver(after_program, built_in); break;
     case Mode::Settings: result = run_settings_dialog(); break;

@@ -1,5 +1,6 @@
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "base/log.hpp"
@@ -7,6 +8,7 @@
 #include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/svg/raster.hpp"
 #include "morvath/timing.hpp"
+#include "render/gpu/target.hpp"
 
 namespace morvath::renderer::svg {
 namespace {
@@ -47,7 +49,9 @@ SvgClockRenderer::SvgClockRenderer(SvgClockParts parts, const base::Clock& clock
       clock_(&clock),
       last_frame_(clock.now()),
       requested_(last_frame_),
-      workers_(std::move(parts.workers)) {}
+      workers_(std::move(parts.workers)) {
+  window_image_ = std::move(parts.window_image);
+}
 
 SvgClockRenderer::~SvgClockRenderer() {
   // A worker still rasterising finds the receiver gone and frees its image.
@@ -100,6 +104,7 @@ void SvgClockRenderer::start_frame() {
 
 RendererResult<void> SvgClockRenderer::render(const ClockTime& time) {
   start_frame();
+  if (window_image_) return show_in_window_image(time);
   if (!surface_) return {};
   auto frame = surface_->get_current_texture();
   if (!frame) {
@@ -111,17 +116,50 @@ RendererResult<void> SvgClockRenderer::render(const ClockTime& time) {
     return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Frame skipped", frame.error()));
   }
   gpu::TextureView view = OSTREL_TRY(frame->texture().create_view());
-  OSTREL_TRY(encode(time, view));
+  OSTREL_TRY(encode(time, view, false));
   OSTREL_TRY(frame->present());
+  return {};
+}
+
+RendererResult<void> SvgClockRenderer::show_in_window_image(const ClockTime& time) {
+  render::gpu::RenderTargetFrame frame = OSTREL_TRY(window_image_->get_next_texture());
+  frame.changed = OSTREL_TRY(encode(time, frame.view, true));
+  if (auto shown = window_image_->submit(device_, queue_, {}, std::move(frame)); !shown) {
+    // Whatever the window shows now, the next frame shows all of it.
+    kept_.reset();
+    return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Frame not shown", shown.error()));
+  }
   return {};
 }
 
 RendererResult<void> SvgClockRenderer::draw_to(const ClockTime& time, const gpu::TextureView& target) {
   start_frame();
-  return encode(time, target);
+  OSTREL_TRY(encode(time, target, false));
+  return {};
 }
 
-RendererResult<void> SvgClockRenderer::encode(const ClockTime& time, const gpu::TextureView& target) {
+RendererResult<std::optional<std::vector<gpu::PixelRect>>> SvgClockRenderer::draw_over_last(
+    const ClockTime& time, const gpu::TextureView& target) {
+  start_frame();
+  return encode(time, target, true);
+}
+
+std::optional<std::vector<gpu::PixelRect>> SvgClockRenderer::animated_areas(std::size_t first) const {
+  std::vector<gpu::PixelRect> areas;
+  for (std::size_t i = first; i < renderers_.size(); ++i) {
+    if (!renderers_[i]->is_animating()) continue;
+    auto area = renderers_[i]->animated_area();
+    if (!area) return std::nullopt;
+    areas.push_back(*area);
+  }
+  return areas;
+}
+
+RendererResult<std::optional<std::vector<gpu::PixelRect>>> SvgClockRenderer::encode(const ClockTime& time,
+                                                                                    const gpu::TextureView& target,
+                                                                                    bool over_last) {
+  // A target drawn any other way no longer holds what the kept frame says.
+  std::optional<KeptFrame> kept = std::exchange(kept_, std::nullopt);
   for (auto& renderer : renderers_) {
     // An element whose new state could not be written draws its old one.
     if (auto updated = renderer->update(queue_, time, centre_x_, centre_y_); !updated) {
@@ -130,26 +168,84 @@ RendererResult<void> SvgClockRenderer::encode(const ClockTime& time, const gpu::
   }
   std::size_t animating = 0;
   while (animating < renderers_.size() && !renderers_[animating]->is_animating()) ++animating;
+  using Areas = std::optional<std::vector<gpu::PixelRect>>;
+  const gpu::Texture out = target.texture();
+  auto copies_held = [&] {
+    return held_ && gpu::contains(out.usage(), gpu::TextureUsage::CopyDst) &&
+           out.format() == held_->binding.texture.format() && out.width() == held_->binding.width &&
+           out.height() == held_->binding.height;
+  };
   if (animating == renderers_.size()) {
-    return draw_pass(target, [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, renderers_.size(), true); });
+    // The last frame of an animation: where the held layers still show this
+    // time, only the areas it animated in change.
+    if (over_last && kept && copies_held() && held_->time == time && held_->generation == generation_ &&
+        held_->below == kept->below && held_layer_draws_ == kept->held_draw) {
+      std::vector<gpu::PixelRect> drawn = std::move(kept->areas);
+      std::erase_if(drawn, [](const gpu::PixelRect& area) { return area.width == 0 || area.height == 0; });
+      if (!drawn.empty()) {
+        OSTREL_TRY(draw_areas(target, time, kept->below, drawn));
+        return Areas{std::move(drawn)};
+      }
+    }
+    OSTREL_TRY(
+        draw_pass(target, [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, renderers_.size(), true); }));
+    return Areas{};
   }
   OSTREL_TRY(hold_layers_below(time, animating));
-  const gpu::Texture out = target.texture();
-  if (gpu::contains(out.usage(), gpu::TextureUsage::CopyDst) && out.format() == held_->binding.texture.format() &&
-      out.width() == held_->binding.width && out.height() == held_->binding.height) {
+  if (copies_held()) {
+    Areas areas = over_last ? animated_areas(animating) : std::nullopt;
+    const bool same_below = kept && kept->held_draw == held_layer_draws_ && kept->below == animating;
+    if (areas && same_below) {
+      // Everything but the animated areas shows what the target holds: only
+      // they (where they were last and where they are now) are drawn again.
+      std::vector<gpu::PixelRect> drawn = *areas;
+      for (const gpu::PixelRect& was : kept->areas) {
+        if (std::find(drawn.begin(), drawn.end(), was) == drawn.end()) drawn.push_back(was);
+      }
+      std::erase_if(drawn, [](const gpu::PixelRect& area) { return area.width == 0 || area.height == 0; });
+      if (!drawn.empty()) {
+        OSTREL_TRY(draw_areas(target, time, animating, drawn));
+        kept_ = KeptFrame{held_layer_draws_, animating, std::move(*areas)};
+        return Areas{std::move(drawn)};
+      }
+    }
     // A copy costs far less than drawing the held layers as a textured quad.
-    return draw_pass(
+    OSTREL_TRY(draw_pass(
         target, [&](gpu::RenderPass& pass) { record_layers(pass, time, animating, renderers_.size(), false); },
-        &held_->binding.texture);
+        &held_->binding.texture));
+    if (areas) kept_ = KeptFrame{held_layer_draws_, animating, std::move(*areas)};
+    return Areas{};
   }
-  return draw_pass(target, [&](gpu::RenderPass& pass) {
+  OSTREL_TRY(draw_pass(target, [&](gpu::RenderPass& pass) {
     pass.set_pipeline(pipelines_->static_pipeline);
     pass.set_bind_group(0, held_->binding.bind_group);
     pass.set_vertex_buffer(0, held_->quad);
     pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
     pass.draw_indexed(6, 1, 0, 0, 0);
     record_layers(pass, time, animating, renderers_.size(), false);
-  });
+  }));
+  return Areas{};
+}
+
+RendererResult<void> SvgClockRenderer::draw_areas(const gpu::TextureView& target, const ClockTime& time,
+                                                  std::size_t first, std::span<const gpu::PixelRect> areas) {
+  gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("SvgClock Area Encoder"));
+  for (const gpu::PixelRect& area : areas) {
+    OSTREL_TRY(encoder.copy_texture_to_texture({held_->binding.texture, 0, {area.x, area.y, 0}},
+                                               {target.texture(), 0, {area.x, area.y, 0}},
+                                               {area.width, area.height, 1}));
+    gpu::RenderPass pass = OSTREL_TRY(
+        encoder.begin_render_pass({"SvgClock Area Pass",
+                                   {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Load,
+                                                                   gpu::Color::black(), gpu::StoreOp::Store}},
+                                   std::nullopt,
+                                   area}));
+    record_layers(pass, time, first, renderers_.size(), false);
+    pass.end();
+  }
+  gpu::CommandBuffer commands = OSTREL_TRY(encoder.finish());
+  OSTREL_TRY(queue_.submit(std::move(commands)));
+  return {};
 }
 
 RendererResult<void> SvgClockRenderer::hold_layers_below(const ClockTime& time, std::size_t animating) {
@@ -235,6 +331,12 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   }
   Timing timing("Resize", *clock_);
   ++generation_;
+  kept_.reset();
+  if (window_image_) {
+    if (auto resized = window_image_->resize(device_, width, height); !resized) {
+      base::log::warn(kSvgClockRendererLog, "Failed to resize the window image: {}", resized.error().message);
+    }
+  }
   configuration_.width = width;
   configuration_.height = height;
   if (surface_) {

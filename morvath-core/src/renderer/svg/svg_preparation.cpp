@@ -10,9 +10,11 @@
 #include "morvath/metadata/text_values.hpp"
 #include "morvath/renderer/gpu_context/context.hpp"
 #include "morvath/renderer/gpu_context/texture_binding.hpp"
+#include "morvath/renderer/gpu_context/window_image.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/svg/processor.hpp"
 #include "morvath/svg/raster.hpp"
+#include "render/gpu/target.hpp"
 
 namespace morvath::renderer::svg {
 namespace {
@@ -290,10 +292,13 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
     return std::unexpected(
         RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", configured.error()));
   }
+  std::shared_ptr<render::gpu::RenderTarget> window_image = gpu_context::window_image_target(
+      context, window, device.device, configuration.format, configuration.width, configuration.height);
   timing.phase("GPU initialisation");
   early.join_all();
   return begin(std::move(face),
-               FaceGpu{std::move(device.device), std::move(device.queue), std::move(context.surface), configuration},
+               FaceGpu{std::move(device.device), std::move(device.queue), std::move(context.surface), configuration,
+                       std::move(window_image)},
                std::move(timing), clock, std::move(still));
 }
 
@@ -389,6 +394,7 @@ FacePreparation::Poll SvgPreparation::poll() {
   SvgClockParts parts{gpu_.device,
                       gpu_.queue,
                       gpu_.surface,
+                      gpu_.window_image,
                       gpu_.configuration,
                       pipelines_,
                       std::move(face_svg_),

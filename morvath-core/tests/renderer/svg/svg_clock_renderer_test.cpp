@@ -2,6 +2,7 @@
 // loading indicator while it prepares, then whole-face pictures at fixed times
 // compared with golden images, the swap to the full-size background, resizing
 // and the frames a fade asks for.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +32,7 @@ protected:
     configuration.format = kTargetFormat;
     configuration.width = width;
     configuration.height = height;
-    return FaceGpu{device(), queue(), std::nullopt, configuration};
+    return FaceGpu{device(), queue(), std::nullopt, configuration, nullptr};
   }
 
   // The preparation's worker runs when the machine lets it: this only ends
@@ -177,6 +178,61 @@ TEST_F(SvgFaceTest, FramesOfAFadeStartFromLayersDrawnOnceAndShowWhatDrawingAllWo
   EXPECT_FALSE(renderer->next_frame_time());
   EXPECT_EQ(renderer->held_layer_draws(), 1u);
   EXPECT_TRUE(matches_golden(after, "renderer/svg/data/face_10_08_37.png"));
+}
+
+TEST_F(SvgFaceTest, FramesDrawnOverTheLastRedrawOnlyTheFadingDigitsAndShowWhatDrawingAllWouldShow) {
+  // One renderer draws each frame over the last one, the other draws it all:
+  // at every step of two fades (one digit, then both at once) and after them
+  // the pictures are the same, and the fades' frames drew only small areas.
+  base::ManualClock clock;
+  auto over = ready(Settings{}, 160, 120, clock);
+  auto whole = ready(Settings{}, 160, 120, clock);
+  ASSERT_TRUE(over && whole);
+  (void)full_size_frame(*over, ClockTime{10, 8, 36, 0});
+  (void)full_size_frame(*whole, ClockTime{10, 8, 36, 0});
+  const auto usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst;
+  gpu::Texture kept = *device().create_texture(
+      {"kept", {160, 120, 1}, 1, 1, gpu::TextureDimension::D2, kTargetFormat, usage, {}});
+  gpu::Texture fresh = *device().create_texture(
+      {"fresh", {160, 120, 1}, 1, 1, gpu::TextureDimension::D2, kTargetFormat, usage, {}});
+  const auto kept_view = *kept.create_view();
+  const auto fresh_view = *fresh.create_view();
+
+  struct Step {
+    ClockTime time;
+    std::chrono::milliseconds advance;  // before the frame
+    std::size_t areas;                  // 0: the whole frame drawn
+  };
+  const Step steps[] = {
+      {{10, 8, 36, 0}, 0ms, 0},                                 // at rest
+      {{10, 8, 37, 0}, 0ms, 0},                                 // the ones digit starts to fade: the hands moved
+      {{10, 8, 37, 0}, 100ms, 1},                               // the fade goes on
+      {{10, 8, 37, 0}, 199ms, 1}, {{10, 8, 37, 0}, 1ms, 1},     // the fade is over: its last area shows the new digit
+      {{10, 8, 39, 0}, 700ms, 0}, {{10, 8, 40, 0}, 1000ms, 0},  // both digits fade
+      {{10, 8, 40, 0}, 150ms, 2}, {{10, 8, 40, 0}, 150ms, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(fmt::format("{:02}:{:02}:{:02} +{}ms", step.time.hour, step.time.minute, step.time.second,
+                             step.advance.count()));
+    clock.advance(step.advance);
+    auto drawn = over->draw_over_last(step.time, kept_view);
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(whole->draw_to(step.time, fresh_view));
+    EXPECT_TRUE(read(kept).pixels == read(fresh).pixels) << "the picture differs from one drawn whole";
+    if (step.areas == 0) {
+      EXPECT_FALSE(*drawn) << "drawn whole";
+      continue;
+    }
+    ASSERT_TRUE(*drawn) << "only the fading digits drawn";
+    EXPECT_EQ((*drawn)->size(), step.areas);
+    std::uint64_t pixels = 0;
+    for (const gpu::PixelRect& area : **drawn) {
+      EXPECT_LE(area.x + area.width, 160u);
+      EXPECT_LE(area.y + area.height, 120u);
+      pixels += std::uint64_t{area.width} * area.height;
+    }
+    EXPECT_LT(pixels, 160u * 120u / 8) << "a digit's area is a small part of the face";
+  }
 }
 
 TEST_F(SvgFaceTest, FaceWithoutClockElementsIsDrawnAsAStaticPicture) {

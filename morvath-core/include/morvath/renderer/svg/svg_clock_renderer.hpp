@@ -6,6 +6,7 @@
 // arrives, without the main thread ever waiting.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@
 
 #include <functional>
 
+namespace render::gpu {
+class RenderTarget;
+}
+
 namespace morvath::renderer::svg {
 
 // What the renderer is built from when the preview arrives.
@@ -28,6 +33,8 @@ struct SvgClockParts {
   gpu::Device device;
   gpu::Queue queue;
   std::optional<gpu::Surface> surface;  // none: drawn only through draw_to
+  // Where frames go instead of the surface; none: the surface.
+  std::shared_ptr<render::gpu::RenderTarget> window_image;
   gpu::SurfaceConfiguration configuration;
   std::shared_ptr<const SvgPipelines> pipelines;
   std::string face_svg;
@@ -50,10 +57,16 @@ public:
 
   [[nodiscard]] RendererResult<void> render(const ClockTime& time) override;
   void resize(std::uint32_t width, std::uint32_t height) override;
+  void picture_lost() override { kept_.reset(); }
   [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override;
 
   // One frame into `target` (of the window's size) instead of the window.
   [[nodiscard]] RendererResult<void> draw_to(const ClockTime& time, const gpu::TextureView& target);
+  // One frame into `target`, which still holds the frame drawn into it last
+  // (through this call): where only animating elements change, only their
+  // areas are drawn again. Gives the areas drawn; none when it drew all of it.
+  [[nodiscard]] RendererResult<std::optional<std::vector<gpu::PixelRect>>> draw_over_last(
+      const ClockTime& time, const gpu::TextureView& target);
 
   bool full_size_pending() const { return receiver_.has_value(); }
   bool full_size_wanted() const { return full_size_wanted_; }
@@ -68,7 +81,20 @@ public:
 
 private:
   void start_frame();
-  [[nodiscard]] RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
+  // A frame into `target`; with `over_last`, the target holds the frame drawn
+  // last and only the animated areas are drawn where that suffices. Gives
+  // those areas, or none for the whole frame.
+  [[nodiscard]] RendererResult<std::optional<std::vector<gpu::PixelRect>>> encode(const ClockTime& time,
+                                                                                  const gpu::TextureView& target,
+                                                                                  bool over_last);
+  // The areas of the renderers [first, end) that animate; none when one of
+  // them could change any pixel.
+  std::optional<std::vector<gpu::PixelRect>> animated_areas(std::size_t first) const;
+  // Each area of `target` made a copy of the held layers with the renderers
+  // [first, end) drawn over it.
+  [[nodiscard]] RendererResult<void> draw_areas(const gpu::TextureView& target, const ClockTime& time,
+                                                std::size_t first, std::span<const gpu::PixelRect> areas);
+  [[nodiscard]] RendererResult<void> show_in_window_image(const ClockTime& time);
   void write_background_quad();
   // The background (when `background`) and the renderers [first, last) into the pass.
   void record_layers(gpu::RenderPass& pass, const ClockTime& time, std::size_t first, std::size_t last,
@@ -94,6 +120,15 @@ private:
   std::optional<HeldLayers> held_;
   std::uint64_t generation_ = 0;  // moves when anything but the time changes what the layers show
   std::uint32_t held_layer_draws_ = 0;
+  // What a target drawn through draw_over_last shows over the held layers:
+  // they as of that draw, and the areas the elements above animated in.
+  struct KeptFrame {
+    std::uint32_t held_draw = 0;
+    std::size_t below = 0;
+    std::vector<gpu::PixelRect> areas;
+  };
+  std::optional<KeptFrame> kept_;
+  std::shared_ptr<render::gpu::RenderTarget> window_image_;
 
   std::optional<Receiver<PreviewMessage>> receiver_;
   bool full_size_wanted_ = true;

@@ -32,6 +32,10 @@
 #include "morvath/timing.hpp"
 #include "platform/window.hpp"
 
+namespace render::gpu {
+class RenderTarget;
+}
+
 namespace morvath::renderer::svg {
 
 // A face's SVG read once: its text, the index of its nodes, the rasteriser's
@@ -119,6 +123,9 @@ struct FaceGpu {
   gpu::Queue queue;
   std::optional<gpu::Surface> surface;      // none: headless, drawn only through draw_to
   gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
+  // Where the face's frames go instead of the surface (a software driver's
+  // window shown through its shared image); none: the surface.
+  std::shared_ptr<render::gpu::RenderTarget> window_image;
 };
 
 class SvgPreparation final : public FacePreparation {

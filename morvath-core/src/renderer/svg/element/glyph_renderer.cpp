@@ -139,6 +139,19 @@ RendererResult<void> GlyphRenderer::update(const gpu::Queue& queue, const ClockT
   return {};
 }
 
+std::optional<gpu::PixelRect> GlyphRenderer::animated_area() const {
+  if (!fade_ || !current_ || fade_->from >= rects_.size() || *current_ >= rects_.size()) return std::nullopt;
+  const GlyphRect both = union_rect(rects_[fade_->from], rects_[*current_]);
+  auto cut = [](std::int64_t value, std::uint32_t side) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, side));
+  };
+  const std::uint32_t left = cut(both.x, window_width_);
+  const std::uint32_t top = cut(both.y, window_height_);
+  const std::uint32_t right = cut(std::int64_t{both.x} + both.width, window_width_);
+  const std::uint32_t bottom = cut(std::int64_t{both.y} + both.height, window_height_);
+  return gpu::PixelRect{left, top, right - left, bottom - top};
+}
+
 void GlyphRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!set_ || !current_) return;
   if (fade_ && fade_resources_) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/clock.hpp"
@@ -60,6 +61,10 @@ public:
   virtual void render(gpu::RenderPass& pass, const ClockTime& time) = 0;
   // True while the renderer needs a frame every 16 ms.
   virtual bool is_animating() const = 0;
+  // The window pixels that the frames of an animation can change, cut to the
+  // window: a frame that shows the same for every other element only needs
+  // those drawn again. None: any of them.
+  virtual std::optional<gpu::PixelRect> animated_area() const { return std::nullopt; }
   // Whether the renderer draws into a target of its own first; none of them does.
   virtual bool needs_own_target() const { return false; }
   // The pipeline to set before render(): 0 static, 1 dynamic, 2 fade.

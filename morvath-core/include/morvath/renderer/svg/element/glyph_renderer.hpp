@@ -34,6 +34,8 @@ public:
                                             float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return fade_.has_value(); }
+  // While a fade runs: the rectangle of the two glyphs it blends.
+  std::optional<gpu::PixelRect> animated_area() const override;
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
 
   struct FadeState {
