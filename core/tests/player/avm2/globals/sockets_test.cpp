@@ -89,7 +89,7 @@ SocketAction connected(SocketHandle handle) {
 }
 
 TEST(Sockets, ANewSocketAndItsArgumentErrors) {
-  World<HoldingNavigator> world(kMovie, g_heard);
+  World<HoldingNavigator> world{kMovie, g_heard};
   world.in_movie([&](Context& cx) {
     const Value socket = new_socket(cx);
     EXPECT_FALSE(get(cx, socket, "connected").value().coerce_to_boolean());
@@ -130,7 +130,7 @@ TEST(Sockets, ANewSocketAndItsArgumentErrors) {
 // With the null navigator: one ioError #2031 at the next tick, still not
 // connected, and the failed entry gone.
 TEST(Sockets, TheNullNavigatorGivesOneIoError) {
-  World<NullNavigatorBackend> world(kMovie, g_heard);
+  World<NullNavigatorBackend> world{kMovie, g_heard};
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);
@@ -172,7 +172,7 @@ protected:
     return all;
   }
 
-  World<HoldingNavigator> world(kMovie, g_heard);
+  World<HoldingNavigator> world{kMovie, g_heard};
   Value socket;
   SocketHandle handle;
 };
@@ -361,7 +361,7 @@ std::vector<std::uint8_t> read_fixture(const std::string& path) {
 TEST(Sockets, EchoOverLoopback) {
   EchoServer server;
   ASSERT_NE(server.port(), 0);
-  World<LoopbackNavigator> world(kMovie, g_heard);
+  World<LoopbackNavigator> world{kMovie, g_heard};
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);
@@ -389,7 +389,7 @@ TEST(Sockets, EchoOverLoopback) {
 
 // Other hosts fail at once, without a connection.
 TEST(Sockets, TheLoopbackNavigatorRefusesOtherHosts) {
-  World<LoopbackNavigator> world(kMovie, g_heard);
+  World<LoopbackNavigator> world{kMovie, g_heard};
   world.in_movie([&](Context& cx) {
     const Value socket = new_socket(cx);
     ASSERT_TRUE(call(cx, socket, "connect", {Value(cx.intern("localhost")), Value(1)}).has_value());
@@ -404,7 +404,7 @@ TEST(Sockets, ARealFileArrivesWhole) {
   const std::vector<std::uint8_t> file = read_fixture("load_movies/external.swf");
   ASSERT_EQ(file.size(), 596u);
   EchoServer server(file, 100);
-  World<LoopbackNavigator> world(kMovie, g_heard);
+  World<LoopbackNavigator> world{kMovie, g_heard};
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_socket(cx);

@@ -82,7 +82,7 @@ SocketAction data(SocketHandle handle, std::string bytes) {
 TEST(XmlSocket, ARoundTripOverLoopback) {
   EchoServer server;
   ASSERT_NE(server.port(), 0);
-  World<LoopbackNavigator> world(kMovie, g_heard);
+  World<LoopbackNavigator> world{kMovie, g_heard};
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_xml_socket(cx);
@@ -136,7 +136,7 @@ protected:
     return all;
   }
 
-  World<HoldingNavigator> world(kMovie, g_heard);
+  World<HoldingNavigator> world{kMovie, g_heard};
   Value socket;
   SocketHandle handle;
 };
@@ -229,7 +229,7 @@ TEST_F(ConnectedXmlSocket, AReconnectIgnoresTheOldConnection) {
 // "localhost" for a movie read from a file. A refused connection is an
 // ioError #2031, passed on.
 TEST(XmlSocket, HostTimeoutAndAFailedConnect) {
-  World<HoldingNavigator> world(kMovie, g_heard);
+  World<HoldingNavigator> world{kMovie, g_heard};
   Value socket;
   world.in_movie([&](Context& cx) {
     socket = new_xml_socket(cx);
