@@ -40,7 +40,7 @@ constexpr auto kPlaying = 5s;
 // check keep a run going for minutes.
 constexpr double kAnswerSeconds = 15.0 * kSlowdown;
 // Only ends a hung run.
-constexpr auto kHung = 120s;
+constexpr auto kRunHung = 120s;
 
 class SwarmFaceDisplayTest : public XvfbTest<320, 240> {
 protected:
@@ -63,12 +63,12 @@ protected:
                             environment);
     ASSERT_TRUE(process.has_value());
     std::this_thread::sleep_until(started + kPlaying);
-    ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, kHung))
+    ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, kRunHung))
         << process->output();
     ASSERT_TRUE(process->running()) << process->output();
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ask(*process));
-    const auto status = process->wait(kHung);
+    const auto status = process->wait(kRunHung);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     ASSERT_TRUE(status.has_value()) << process->output();
     const std::string out = process->output();
