@@ -42,7 +42,7 @@ void BM_FrameWithQueuedScript(benchmark::State& state) {
     DisplayContext display = display_object::display_context(context);
     const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
     const DisplayObject hand = MovieClip::new_empty(context.mc, root.get().movie).as_display_object();
-    hand.write(context.mc).base.name = wstr::WString::from_utf8_parts("hand");
+    ::kestrune::display_object::set_name(context.mc, hand, wstr::WString::from_utf8_parts("hand"));
     display_object::replace_at_depth(display, root, hand, 1);
   });
   for (auto _ : state) {

@@ -1,8 +1,10 @@
-// Placing 10,000 children at shuffled depths, and walking render-list
-// snapshots of them: the container work of a large timeline.
+// Placing 10,000 children at shuffled depths, walking render-list snapshots
+// of them, and finding children by name among many: the container work of a
+// large timeline.
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -73,5 +75,35 @@ void BM_SnapshotIterations(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnapshotIterations)->Unit(benchmark::kMillisecond);
+
+// A name that no child has (a variable read through a path) and one that the
+// last child has, both ways of comparing case, among N named children.
+void BM_NameLookupAmongChildren(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const auto m = movie();
+  gc::Arena<Root> arena([](gc::Mutation&) { return Root{}; });
+  arena.mutate([&](gc::Mutation& mc, Root& root) {
+    root.stage = display_object::make(mc, DisplayObjectKind::Stage, m);
+    DisplayContext ctx{mc, *root.stage};
+    for (std::int32_t depth = 1; depth <= n; ++depth) {
+      const auto child = display_object::make(mc, DisplayObjectKind::MovieClip, m);
+      display_object::set_name(mc, child, wstr::WString::from_utf8_parts("c" + std::to_string(depth)));
+      display_object::replace_at_depth(ctx, *root.stage, child, depth);
+    }
+  });
+  const auto missing = wstr::WStr::from_latin1("n");
+  const std::string last_name = "C" + std::to_string(n);
+  const auto last = wstr::WStr::from_latin1(last_name);
+  for (auto _ : state) {
+    arena.mutate([&](gc::Mutation&, Root& root) {
+      for (int i = 0; i < 100; ++i) {
+        benchmark::DoNotOptimize(display_object::child_by_name(*root.stage, missing, true));
+        benchmark::DoNotOptimize(display_object::child_by_name(*root.stage, last, false));
+      }
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_NameLookupAmongChildren)->Arg(1000)->Arg(70000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace display_containers_bench

@@ -355,7 +355,7 @@ std::optional<AvmString> DisplayListHost::name(gc::Mutation& mc, DisplayHandle o
 void DisplayListHost::set_name(gc::Mutation& mc, DisplayHandle object, AvmString name) {
   wstr::WString copy;
   copy.push_str(name.as_wstr());
-  display_object_of(object).write(mc).base.name = std::move(copy);
+  display_object::set_name(mc, display_object_of(object), std::move(copy));
 }
 
 std::optional<DisplayHandle> DisplayListHost::drop_target(DisplayHandle) const {

@@ -5,12 +5,16 @@
 
 #include "base/fatal.hpp"
 #include "core/display_object/display_object.hpp"
+#include "wstr/utils.hpp"
 
 namespace kestrune {
 
 namespace {
 // A block this long splits in two halves.
 constexpr std::size_t kBlockSplit = 128;
+// Beyond this many children of one name, finding the first in drawing order
+// among them costs more than one pass over the drawing order.
+constexpr std::size_t kRankedNamesakes = 16;
 }  // namespace
 
 ChildContainer::ChildContainer(const ChildContainer& other)
@@ -21,7 +25,8 @@ ChildContainer::ChildContainer(const ChildContainer& other)
       tab_children(other.tab_children),
       sizes_(other.sizes_),
       count_(other.count_),
-      flat_(other.flat_) {
+      flat_(other.flat_),
+      names_(other.names_) {
   blocks_.reserve(other.blocks_.size());
   for (const auto& block : other.blocks_) blocks_.push_back(std::make_unique<Block>(*block));
 }
@@ -41,9 +46,11 @@ ChildContainer::ChildContainer(ChildContainer&& other) noexcept
       blocks_(std::move(other.blocks_)),
       sizes_(std::move(other.sizes_)),
       count_(std::exchange(other.count_, 0)),
-      flat_(std::move(other.flat_)) {
+      flat_(std::move(other.flat_)),
+      names_(std::move(other.names_)) {
   other.blocks_.clear();
   other.sizes_.clear();
+  other.names_.clear();
 }
 
 ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
@@ -59,6 +66,8 @@ ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
   other.sizes_.clear();
   count_ = std::exchange(other.count_, 0);
   flat_ = std::move(other.flat_);
+  names_ = std::move(other.names_);
+  other.names_.clear();
   return *this;
 }
 
@@ -119,7 +128,10 @@ DisplayObject ChildContainer::render_child_at(std::size_t index) const {
 void ChildContainer::set_render_child_at(std::size_t index, DisplayObject child) {
   const Place place = place_of_index(index);
   Block& block = *blocks_[place.block];
+  const DisplayObject previous = block.children[place.offset];
+  unindex_name(previous, previous.get().base.name);
   block.children[place.offset] = child;
+  index_name(child);
   child.get().base.render_block = &block;
   changed();
 }
@@ -157,6 +169,7 @@ void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject ch
   Block& block = *blocks_[b];
   block.children.insert(block.children.begin() + static_cast<std::ptrdiff_t>(offset), child);
   child.get().base.render_block = &block;
+  index_name(child);
   ++sizes_[b];
   ++count_;
   if (block.children.size() >= kBlockSplit) {
@@ -174,6 +187,8 @@ void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject ch
 
 void ChildContainer::erase_at(Place place) {
   auto& list = blocks_[place.block]->children;
+  const DisplayObject child = list[place.offset];
+  unindex_name(child, child.get().base.name);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.offset));
   if (--sizes_[place.block] == 0) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block));
@@ -201,28 +216,93 @@ std::optional<DisplayObject> ChildContainer::child_at_depth(std::int32_t depth) 
   return it->second;
 }
 
+namespace {
+bool has_name(DisplayObject child, wstr::WStr name, bool case_sensitive) {
+  const auto& own = child.get().base.name;
+  if (!own) return false;
+  return case_sensitive ? own->as_wstr().eq(name) : own->as_wstr().eq_ignore_case(name);
+}
+}  // namespace
+
+std::size_t ChildContainer::FoldedHash::operator()(wstr::WStr s) const {
+  std::uint64_t h = 0xcbf29ce484222325ull ^ s.len();
+  for (std::uint32_t i = 0; i < s.len(); ++i) {
+    h ^= wstr::utils::to_lower_unit(s[i]);
+    h *= 0x100000001b3ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void ChildContainer::index_name(DisplayObject child) {
+  const auto& name = child.get().base.name;
+  if (!name) return;
+  auto it = names_.find(name->as_wstr());
+  if (it == names_.end()) it = names_.emplace(*name, std::vector<DisplayObject>{}).first;
+  it->second.push_back(child);
+}
+
+void ChildContainer::unindex_name(DisplayObject child, const std::optional<wstr::WString>& name) {
+  if (!name) return;
+  const auto it = names_.find(name->as_wstr());
+  if (it == names_.end()) return;
+  auto& namesakes = it->second;
+  const auto at = std::find(namesakes.begin(), namesakes.end(), child);
+  if (at == namesakes.end()) return;
+  *at = namesakes.back();
+  namesakes.pop_back();
+  if (namesakes.empty()) names_.erase(it);
+}
+
+void ChildContainer::renamed(DisplayObject child, const std::optional<wstr::WString>& old_name) {
+  unindex_name(child, old_name);
+  if (place_of(child)) index_name(child);
+}
+
+std::optional<DisplayObject> ChildContainer::first_in_drawing_order(wstr::WStr name, bool case_sensitive) const {
+  for (const auto& block : blocks_)
+    for (const auto& child : block->children)
+      if (has_name(child, name, case_sensitive)) return child;
+  return std::nullopt;
+}
+
 std::optional<DisplayObject> ChildContainer::child_by_name(wstr::WStr name, bool case_sensitive) const {
-  const auto matches = [&](DisplayObject child) {
-    const auto& own = child.get().base.name;
-    if (!own) return false;
-    return case_sensitive ? own->as_wstr().eq(name) : own->as_wstr().eq_ignore_case(name);
-  };
-  if (!has_pending_removals) {
-    for (const auto& block : blocks_)
-      for (const auto& child : block->children)
-        if (matches(child)) return child;
+  if (has_pending_removals) {
+    // The depth list is ordered by depth: the first match has the lowest depth.
+    for (const auto& [depth, child] : depth_list)
+      if (has_name(child, name, case_sensitive)) return child;
     return std::nullopt;
   }
-  // The depth list is ordered by depth: the first match has the lowest depth.
-  for (const auto& [depth, child] : depth_list)
-    if (matches(child)) return child;
-  return std::nullopt;
+  const auto it = names_.find(name);
+  if (it == names_.end()) return std::nullopt;
+  const auto& namesakes = it->second;
+  if (namesakes.size() == 1) {
+    const DisplayObject only = namesakes.front();
+    if (has_name(only, name, case_sensitive) && place_of(only)) return only;
+    return std::nullopt;
+  }
+  if (namesakes.size() > kRankedNamesakes) return first_in_drawing_order(name, case_sensitive);
+  std::optional<DisplayObject> first;
+  std::size_t first_index = 0;
+  for (const auto& child : namesakes) {
+    if (!has_name(child, name, case_sensitive)) continue;
+    const auto index = render_index_of(child);
+    if (!index) continue;
+    if (!first || *index < first_index) {
+      first = child;
+      first_index = *index;
+    }
+  }
+  return first;
 }
 
 void ChildContainer::trace(gc::Tracer& tracer) const {
   for (const auto& [depth, child] : depth_list) child.trace(tracer);
   for (const auto& block : blocks_)
     for (const auto& child : block->children) child.trace(tracer);
+  // The index holds only children of the drawing order; tracing it as well
+  // keeps a lookup safe even if a name changed behind its back.
+  for (const auto& [name, namesakes] : names_)
+    for (const auto& child : namesakes) child.trace(tracer);
 }
 
 }  // namespace kestrune

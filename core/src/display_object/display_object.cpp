@@ -578,17 +578,22 @@ wstr::WString slash_path(DisplayObject object) {
   return out;
 }
 
+void set_name(gc::Mutation& mc, DisplayObject object, std::optional<wstr::WString> name) {
+  const auto old_name = std::exchange(object.write(mc).base.name, std::move(name));
+  const auto parent = object.get().base.parent;
+  if (parent && parent->get().children) parent->write(mc).children->renamed(object, old_name);
+}
+
 void set_default_root_name(DisplayObject object, gc::Mutation& mc) {
-  auto& base = object.write(mc).base;
   if (is_avm2_movie(object))
-    base.name = wstr::WString::from_utf8_parts(fmt::format("root{}", static_cast<std::int64_t>(base.depth) + 1));
-  else base.name = wstr::WString();
+    set_name(mc, object,
+             wstr::WString::from_utf8_parts(fmt::format("root{}", static_cast<std::int64_t>(object.get().base.depth) + 1)));
+  else set_name(mc, object, wstr::WString());
 }
 
 void set_default_instance_name(DisplayContext& ctx, DisplayObject object) {
-  auto& base = object.write(ctx.mc).base;
-  if (base.name) return;
-  base.name = wstr::WString::from_utf8_parts(fmt::format("instance{}", ctx.instance_counter));
+  if (object.get().base.name) return;
+  set_name(ctx.mc, object, wstr::WString::from_utf8_parts(fmt::format("instance{}", ctx.instance_counter)));
   ++ctx.instance_counter;
 }
 

@@ -124,7 +124,7 @@ TEST(StopIfOwned, StopsTheOwnersSoundsAndThoseOfAnObjectOfTheSameNameAndPlace) {
     const auto make_child = [&](std::string_view name) {
       const DisplayObject c = MovieClip::new_empty(ctx.mc, f.display.avm1_movie).as_display_object();
       c.write(ctx.mc).base.parent = root;
-      c.write(ctx.mc).base.name = wstr::WString::from_utf8_parts(name);
+      ::kestrune::display_object::set_name(ctx.mc, c, wstr::WString::from_utf8_parts(name));
       return SoundOwner(c.node);
     };
     const SoundOwner first = make_child("a");

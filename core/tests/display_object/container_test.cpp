@@ -11,6 +11,7 @@ using display_object::child_by_name;
 using display_object::insert_at_index;
 using display_object::replace_at_depth;
 using display_object::swap_at_depth;
+using display_object::swap_at_index;
 using test::named;
 namespace flags = display_flags;
 
@@ -171,6 +172,52 @@ TEST_F(ContainerTest, NameLookupRules) {
     EXPECT_EQ(high.get().base.depth, -3);
     EXPECT_EQ(child_by_name(clip, wstr::WStr::from_latin1("Same"), true), high);
   });
+}
+
+// Lookups among several hundred children, so that the drawing order spans
+// several blocks: a name finds its child after renames, moves and removals,
+// and among namesakes the first in drawing order.
+TEST_F(ContainerTest, NameLookupFollowsRenamesMovesAndRemovals) {
+  const auto w = [](const char* s) { return wstr::WStr::from_latin1(s); };
+  for (const std::size_t namesakes : {std::size_t{3}, std::size_t{40}}) {
+    fx.run([&](DisplayContext& ctx) {
+      const auto sprite = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "sprite");
+      std::vector<DisplayObject> kids;
+      for (std::size_t i = 0; i < 300; ++i) {
+        kids.push_back(named(ctx, DisplayObjectKind::Graphic, fx.avm2_movie, "k" + std::to_string(i)));
+        insert_at_index(ctx, sprite, kids.back(), i);
+      }
+      EXPECT_EQ(child_by_name(sprite, w("k150"), true), kids[150]);
+      EXPECT_EQ(child_by_name(sprite, w("K150"), false), kids[150]);
+      EXPECT_FALSE(child_by_name(sprite, w("K150"), true));
+      EXPECT_FALSE(child_by_name(sprite, w("k300"), false));
+
+      display_object::set_name(ctx.mc, kids[150], wstr::WString::from_utf8_parts("moved"));
+      EXPECT_FALSE(child_by_name(sprite, w("k150"), false));
+      EXPECT_EQ(child_by_name(sprite, w("moved"), true), kids[150]);
+      display_object::set_name(ctx.mc, kids[210], wstr::WString::from_utf8_parts("Moved"));
+      EXPECT_EQ(child_by_name(sprite, w("moved"), false), kids[150]);
+      EXPECT_EQ(child_by_name(sprite, w("Moved"), true), kids[210]);
+      insert_at_index(ctx, sprite, kids[210], 0);
+      EXPECT_EQ(child_by_name(sprite, w("moved"), false), kids[210]);
+      display_object::remove_child(ctx, sprite, kids[210]);
+      EXPECT_EQ(child_by_name(sprite, w("moved"), false), kids[150]);
+      display_object::set_name(ctx.mc, kids[150], std::nullopt);
+      EXPECT_FALSE(child_by_name(sprite, w("moved"), false));
+
+      // Namesakes every seventh child from 20 on; swapping a later one to the
+      // front makes it the one found.
+      for (std::size_t n = 0; n < namesakes; ++n)
+        display_object::set_name(ctx.mc, kids[20 + 7 * n], wstr::WString::from_utf8_parts(n % 2 ? "DUP" : "dup"));
+      EXPECT_EQ(child_by_name(sprite, w("dup"), false), kids[20]);
+      EXPECT_EQ(child_by_name(sprite, w("DUP"), true), kids[27]);
+      const std::size_t last = 20 + 7 * (namesakes - 1);
+      const auto at = sprite.get().children->render_index_of(kids[last]);
+      ASSERT_TRUE(at);
+      swap_at_index(ctx, sprite, 5, *at);
+      EXPECT_EQ(child_by_name(sprite, w("dup"), false), kids[last]);
+    });
+  }
 }
 
 TEST_F(ContainerTest, LevelsAreTheDepthsOfTheNearestStageOrLoaderDisplay) {

@@ -20,7 +20,7 @@ DisplayObject make_named(DisplayContext& ctx, DisplayObjectKind kind, const std:
                     std::string_view name) {
   if (kind != DisplayObjectKind::MovieClip) return test::named(ctx, kind, movie, name);
   const DisplayObject clip = MovieClip::new_empty(ctx.mc, movie).as_display_object();
-  clip.write(ctx.mc).base.name = wstr::WString::from_utf8_parts(name);
+  ::kestrune::display_object::set_name(ctx.mc, clip, wstr::WString::from_utf8_parts(name));
   return clip;
 }
 

@@ -172,7 +172,7 @@ TEST_F(RenderTreeTest, AnIncrediblyLargeCachedObjectWarnsOnceAndIsDrawnDirectly)
   fx.run([&](DisplayContext& ctx) {
     test::TreeBuilder t{ctx, fx.avm1_movie};
     const DisplayObject huge = t.place(ctx.stage, t.box(0, 0, 70000 * 20, 200), 1);
-    huge.write(ctx.mc).base.name = wstr::WString::from_utf8_parts("huge");
+    ::kestrune::display_object::set_name(ctx.mc, huge, wstr::WString::from_utf8_parts("huge"));
     d::set_cache_as_bitmap(ctx.mc, huge, true);
     for (int frame = 0; frame < 3; ++frame) {
       const std::string text = render.draw(ctx, ctx.stage);

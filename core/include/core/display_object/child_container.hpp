@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/display_object/base.hpp"
@@ -71,6 +72,9 @@ public:
 
   // Name lookup: drawing order, or the lowest depth while removals pend.
   std::optional<DisplayObject> child_by_name(wstr::WStr name, bool case_sensitive) const;
+  // To be told after a child's name changed from `old_name`; a child that is
+  // not in the drawing order is left alone.
+  void renamed(DisplayObject child, const std::optional<wstr::WString>& old_name);
 
   void trace(gc::Tracer& tracer) const;
 
@@ -89,6 +93,20 @@ private:
   std::size_t index_of_place(Place place) const;
   void erase_at(Place place);
   void changed() { flat_.reset(); }
+  void index_name(DisplayObject child);
+  void unindex_name(DisplayObject child, const std::optional<wstr::WString>& name);
+  std::optional<DisplayObject> first_in_drawing_order(wstr::WStr name, bool case_sensitive) const;
+
+  // Hashing and equality of names without case, as name lookups compare them.
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(wstr::WStr s) const;
+    std::size_t operator()(const wstr::WString& s) const { return (*this)(s.as_wstr()); }
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(wstr::WStr a, wstr::WStr b) const { return a.eq_ignore_case(b); }
+  };
   const std::shared_ptr<const RenderList>& flat() const;
 
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -97,6 +115,9 @@ private:
   std::vector<std::uint32_t> sizes_;
   std::size_t count_ = 0;
   mutable std::shared_ptr<const RenderList> flat_;
+  // Every named child of the drawing order, under its name without case; the
+  // children of one name are in no set order.
+  std::unordered_map<wstr::WString, std::vector<DisplayObject>, FoldedHash, FoldedEqual> names_;
 };
 
 }  // namespace kestrune

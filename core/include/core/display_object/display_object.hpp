@@ -476,6 +476,9 @@ std::optional<DisplayObject> text_line_field(DisplayObject object);
 // a level or an object under AS3 content, which is "" at depth 0 and
 // "_level{depth}" elsewhere ("/a/b", "_level2/c").
 wstr::WString slash_path(DisplayObject object);
+// Every change of a name goes through here, so that the parent's index of
+// its children by name follows it.
+void set_name(gc::Mutation& mc, DisplayObject object, std::optional<wstr::WString> name);
 void set_default_root_name(DisplayObject object, gc::Mutation& mc);
 void set_default_instance_name(DisplayContext& ctx, DisplayObject object);
 void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value);

@@ -37,7 +37,7 @@ std::optional<DisplayObject> display_payload(Object self) {
 }
 
 void name_object(gc::Mutation& mc, DisplayObject object, AvmString name) {
-  object.write(mc).base.name = name.as_wstr().to_owned();
+  kestrune::display_object::set_name(mc, object, name.as_wstr().to_owned());
 }
 
 bool beyond_script_depths(std::int32_t depth) {

@@ -71,7 +71,7 @@ std::optional<DisplayObject> clone_display_object(DisplayContext& ctx, DisplayOb
   if (!made) return std::nullopt;
   const DisplayObject copy = *made;
 
-  copy.write(ctx.mc).base.name = std::move(name);
+  display_object::set_name(ctx.mc, copy, std::move(name));
   display_object::replace_at_depth(ctx, *parent, copy, depth);
   display_object::set_matrix(ctx.mc, copy, source.get().base.matrix);
   if (copy.kind == DisplayObjectKind::EditText) display_object::invalidate_cached_bitmap(ctx.mc, copy);

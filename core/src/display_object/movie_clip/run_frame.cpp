@@ -287,10 +287,9 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
   display_object::apply_place_object(ctx, child, place);
   if (place.name) {
     const std::uint8_t version = movie() ? movie()->version() : 0;
-    auto& base = child.write(ctx.mc).base;
-    base.name = decode_swf_string(place.name->bytes(), version).into_owned();
+    display_object::set_name(ctx.mc, child, decode_swf_string(place.name->bytes(), version).into_owned());
     // The name is the timeline's: the parent's AS3 object gets a field of it.
-    base.set(display_flags::timeline_placed, true);
+    child.write(ctx.mc).base.set(display_flags::timeline_placed, true);
   }
   if (place.clip_depth) child.write(ctx.mc).base.clip_depth = *place.clip_depth;
   const auto child_clip = MovieClip::from(child);

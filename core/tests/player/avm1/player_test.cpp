@@ -71,7 +71,7 @@ Code trace_call(std::string_view text) {
 DisplayObject place_child(UpdateContext& context, DisplayObject parent, std::string_view name, std::int32_t depth) {
   DisplayContext display = display_object::display_context(context);
   const DisplayObject child = MovieClip::new_empty(context.mc, parent.get().movie).as_display_object();
-  child.write(context.mc).base.name = wstr::WString::from_utf8_parts(name);
+  ::kestrune::display_object::set_name(context.mc, child, wstr::WString::from_utf8_parts(name));
   display_object::replace_at_depth(display, parent, child, depth);
   return child;
 }

@@ -79,14 +79,14 @@ Value shape_named(Context& cx, std::string_view name, double x) {
   const Value shape = made(cx, cx.avm2.classes().shape);
   const DisplayObject object = display_of(shape);
   fill_square(*graphic::as_drawing(cx.mc, object), 10);
-  object.write(cx.mc).base.name = wstr::WString::from_utf8_parts(std::string(name));
+  ::kestrune::display_object::set_name(cx.mc, object, wstr::WString::from_utf8_parts(std::string(name)));
   display_object::set_x(cx.mc, object, swf::Twips(static_cast<std::int32_t>(x * 20)));
   return shape;
 }
 
 Value sprite_named(Context& cx, std::string_view name) {
   const Value sprite = made(cx, cx.avm2.classes().sprite);
-  display_of(sprite).write(cx.mc).base.name = wstr::WString::from_utf8_parts(std::string(name));
+  ::kestrune::display_object::set_name(cx.mc, display_of(sprite), wstr::WString::from_utf8_parts(std::string(name)));
   return sprite;
 }
 

@@ -69,7 +69,7 @@ DisplayObject place_field(UpdateContext& context, DisplayObject parent, std::str
   tag.variable_name = swf::SwfStr::from_view(variable);
   const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, tag);
   const DisplayObject field = prototype.instantiate(context.mc);
-  field.write(context.mc).base.name = wstr::WString::from_utf8_parts(name);
+  ::kestrune::display_object::set_name(context.mc, field, wstr::WString::from_utf8_parts(name));
   DisplayContext display = display_object::display_context(context);
   display_object::replace_at_depth(display, parent, field, depth);
   display_object::post_instantiation(display, field);
@@ -139,7 +139,7 @@ TEST(EditTextBindingTest, FieldsRemovedWithTheirClipDoNotWaitAgain) {
   p.with_context([&](UpdateContext& c) {
     DisplayContext display = display_object::display_context(c);
     const DisplayObject clip = MovieClip::new_empty(c.mc, BindingPlayer::root(c).get().movie).as_display_object();
-    clip.write(c.mc).base.name = wstr::WString::from_utf8_parts("box");
+    ::kestrune::display_object::set_name(c.mc, clip, wstr::WString::from_utf8_parts("box"));
     display_object::replace_at_depth(display, BindingPlayer::root(c), clip, 1);
     display_object::post_instantiation(display, clip);
     const DisplayObject field = place_field(c, clip, "tf", "v", "x", 1);
@@ -157,7 +157,7 @@ TEST(EditTextBindingTest, AWaitingFieldBindsWhenItsClipGetsItsObject) {
     ASSERT_EQ(c.display.unbound_text_fields, std::vector<DisplayObject>{*waiting});
     DisplayContext display = display_object::display_context(c);
     clip = MovieClip::new_empty(c.mc, BindingPlayer::root(c).get().movie).as_display_object();
-    clip->write(c.mc).base.name = wstr::WString::from_utf8_parts("box");
+    ::kestrune::display_object::set_name(c.mc, *clip, wstr::WString::from_utf8_parts("box"));
     display_object::replace_at_depth(display, BindingPlayer::root(c), *clip, 2);
     display_object::post_instantiation(display, *clip);
     EXPECT_TRUE(c.display.unbound_text_fields.empty());
@@ -176,7 +176,7 @@ TEST(EditTextBindingTest, AFieldInsideAButtonBindsToTheButtonsClip) {
     DisplayContext display = display_object::display_context(c);
     const DisplayObject button = display_object::make(c.mc, DisplayObjectKind::Avm1Button,
                                                       BindingPlayer::root(c).get().movie);
-    button.write(c.mc).base.name = wstr::WString::from_utf8_parts("btn");
+    ::kestrune::display_object::set_name(c.mc, button, wstr::WString::from_utf8_parts("btn"));
     display_object::replace_at_depth(display, BindingPlayer::root(c), button, 1);
     field = place_field(c, button, "tf", "x", "in button", 1);
     EXPECT_EQ(field->get().bound_to, std::optional<DisplayObject>(BindingPlayer::root(c)));

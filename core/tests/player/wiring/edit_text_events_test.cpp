@@ -91,7 +91,7 @@ struct FieldPlayer {
       html::LayoutContext layout = edit_text_player::layout_context(c);
       const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, test::field_tag(flags, text));
       const DisplayObject field = prototype.instantiate(c.mc);
-      field.write(c.mc).base.name = wstr::WString::from_utf8_parts("tf");
+      ::kestrune::display_object::set_name(c.mc, field, wstr::WString::from_utf8_parts("tf"));
       DisplayContext display = display_object::display_context(c);
       display_object::replace_at_depth(display, parent, field, 1);
       display_object::post_instantiation(display, field);

@@ -30,7 +30,7 @@ void DisplayArena::install_recording_hooks(DisplayContext& ctx) {
 DisplayObject named(DisplayContext& ctx, DisplayObjectKind kind, const std::shared_ptr<const SwfMovie>& movie,
                     std::string_view name) {
   const auto object = display_object::make(ctx.mc, kind, movie);
-  object.write(ctx.mc).base.name = wstr::WString::from_utf8_parts(name);
+  ::kestrune::display_object::set_name(ctx.mc, object, wstr::WString::from_utf8_parts(name));
   return object;
 }
 

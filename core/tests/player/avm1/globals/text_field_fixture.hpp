@@ -80,7 +80,7 @@ public:
       field.relayout(layout);
 
       const DisplayObject object = field.as_display_object();
-      object.write(context.mc).base.name = wstr::WString::from_utf8_parts("tf");
+      ::kestrune::display_object::set_name(context.mc, object, wstr::WString::from_utf8_parts("tf"));
       DisplayContext display = display_object::display_context(context);
       display_object::replace_at_depth(display, parent, object, wanted.depth_value);
       // Placing may already have made it, as the timeline's placing does.

@@ -208,7 +208,7 @@ Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args)
   return write(receiver, [&](DisplayObject o) -> Result<void> {
     if (o.get().base.has(display_flags::instantiated_by_timeline))
       return std::unexpected(error::make_error(cx, ErrorId::TimelineNameReadOnly));
-    o.write(cx.mc).base.name = name.as_wstr().to_owned();
+    kestrune::display_object::set_name(cx.mc, o, name.as_wstr().to_owned());
     return {};
   });
 }
