@@ -128,7 +128,8 @@ public:
         tu_(*method->translation_unit()),
         body_(*method->body()),
         code_(body_.code),
-        size_(static_cast<std::uint32_t>(body_.code.size())) {}
+        size_(static_cast<std::uint32_t>(body_.code.size())),
+        counts_steps_(optimizer::counts_analysis_steps(*method)) {}
 
   Result<gc::Gc<VerifiedInfo>> run();
 
@@ -181,6 +182,7 @@ private:
   const abc::MethodBody& body_;
   const std::vector<std::uint8_t>& code_;
   std::uint32_t size_;
+  bool counts_steps_;
 
   VerifiedContent info_;
   std::vector<ByteState> state_;
@@ -243,7 +245,7 @@ Result<void> Verifier::walk() {
       return std::unexpected(verify_error(cx_, ErrorId::IllegalExceptionHandler));
     for (;;) {
       if (offset < size_ && state_[offset] == ByteState::OpStart) break;
-      OSTREL_TRY(optimizer::count_analysis_step(cx_, optimizer::counts_analysis_steps(size_)));
+      OSTREL_TRY(optimizer::count_analysis_step(cx_, counts_steps_));
       reader.seek(offset);
       auto decoded = reader.read_op();
       if (!decoded) {

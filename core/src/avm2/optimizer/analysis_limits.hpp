@@ -9,6 +9,8 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
+#include "core/avm2/method.hpp"
+#include "core/avm2/translation_unit.hpp"
 
 namespace kestrune::avm2::optimizer {
 
@@ -17,7 +19,13 @@ namespace kestrune::avm2::optimizer {
 // their analysis counts nothing and leaves the script's checks as they are.
 inline constexpr std::size_t kCountedAnalysisBytes = 4096;
 
-inline bool counts_analysis_steps(std::size_t code_bytes) { return code_bytes > kCountedAnalysisBytes; }
+// The built-in library is ours and checked in a moment whatever its size;
+// counting its steps would ask the host while the player is still being built.
+inline bool counts_analysis_steps(const Method& method) {
+  const auto tu = method.translation_unit();
+  const bool builtins = tu && (*tu)->is_builtins();
+  return !builtins && method.body() && method.body()->code.size() > kCountedAnalysisBytes;
+}
 
 [[gnu::cold, gnu::noinline]] inline Error analysis_stopped(Context& cx) {
   return Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc));

@@ -70,7 +70,7 @@ Pass::Pass(Context& cx, gc::Gc<Method> method, OptimizerInput input)
       outer_(input.outer),
       known_(KnownClasses::of(cx)),
       rewrites_(cx.avm2.optimizer_enabled),
-      counts_steps_(counts_analysis_steps(method->body()->code.size())) {}
+      counts_steps_(counts_analysis_steps(*method)) {}
 
 AbstractState Pass::entry_state() const {
   const auto& body = *method_->body();
