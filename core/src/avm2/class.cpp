@@ -24,9 +24,15 @@ Error illegal_override(Context& cx, const Trait& trait, const Class& cls) {
 // Whether a superclass trait `s` (of class `owner`) is found by the name of
 // trait `t` of class `cls`.
 bool trait_names_match(const Class& cls, const Trait& t, const Class& owner, const Trait& s) {
-  if (!AvmString::ptr_eq(t.name.local_name(), s.name.local_name()) &&
-      t.name.local_name().as_wstr() != s.name.local_name().as_wstr())
-    return false;
+  const AvmString mine_name = t.name.local_name();
+  const AvmString their_name = s.name.local_name();
+  if (!AvmString::ptr_eq(mine_name, their_name)) {
+    // Two interned names are equal only as one record: the common case of
+    // this search (every trait of a class against every superclass trait)
+    // then compares no characters.
+    if (mine_name.is_interned() && their_name.is_interned()) return false;
+    if (mine_name.as_wstr() != their_name.as_wstr()) return false;
+  }
   if (s.name.ns().matches(t.name.ns())) return true;
   const auto& mine = cls.protected_namespace();
   const auto& theirs = owner.protected_namespace();
@@ -38,6 +44,9 @@ bool trait_names_match(const Class& cls, const Trait& t, const Class& owner, con
 // whether the search ends there.
 template <class F>
 void search_superclasses(const Class& cls, const Trait& t, F&& visit) {
+  // Most traits override nothing: one lookup in the superclass's vtable
+  // spares the walk over every ancestor's traits.
+  if (const auto super = cls.super_class(); super && (*super)->chain_lacks_trait_name(t.name.local_name())) return;
   for (auto super = cls.super_class(); super; super = (*super)->super_class()) {
     const auto& traits = (*super)->traits();
     if (!traits) continue;
@@ -226,7 +235,9 @@ bool Class::init_vtable(Context& cx, gc::Gc<Class> cls, std::vector<gc::Gc<Class
   if (auto super = cls->super_class()) super_vtable = (*super)->instance_vtable().get();
   auto vtable = VTable::from_instance_traits(cx, cls, std::nullopt, std::nullopt, super_vtable);
   if (!vtable) return false;
-  gc::Gc<Class>::write(cx.mc, cls).vtable_ = *vtable;
+  Class& c = gc::Gc<Class>::write(cx.mc, cls);
+  c.vtable_ = *vtable;
+  c.vtable_names_chain_ = !cls->super_class() || (*cls->super_class())->vtable_names_chain_;
   return true;
 }
 

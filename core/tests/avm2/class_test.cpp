@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {.name = b.pub("B"), .super_name = b.pub("A"), .traits = {b.method_trait(b.pub("m"))}});
             },
             1053, "Error #1053: Illegal override of m in B."},
+        LoadErrorCase{
+            "method without override over a method two classes up",
+            [](AbcBuilder& b) {
+              b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
+              b.add_class({.name = b.pub("B"), .super_name = b.pub("A")});
+              return b.add_class(
+                  {.name = b.pub("C"), .super_name = b.pub("B"), .traits = {b.method_trait(b.pub("m"))}});
+            },
+            1053, "Error #1053: Illegal override of m in C."},
         LoadErrorCase{"override with nothing to override",
                       [](AbcBuilder& b) {
                         return b.add_class({.name = b.pub("A"),
@@ -199,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return b.add_class({.name = b.pub("B"),
                                            .super_name = b.pub("A"),
                                            .traits = {b.method_trait(b.pub("x"), abc::TraitKind::Getter)}});
+                     }},
+        AcceptedCase{"override of a method two classes up",
+                     [](AbcBuilder& b) {
+                       b.add_class(
+                           {.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
+                       b.add_class({.name = b.pub("B"), .super_name = b.pub("A")});
+                       return b.add_class({.name = b.pub("C"),
+                                           .super_name = b.pub("B"),
+                                           .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
                      }},
         AcceptedCase{"slot over a method",
                      [](AbcBuilder& b) {

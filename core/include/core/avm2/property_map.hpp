@@ -20,8 +20,11 @@
 namespace kestrune::avm2 {
 
 // 64-bit FNV-1a over the length and units, narrow and wide copies alike.
+// Deliberately not noexcept: the standard map then keeps each name's hash in
+// its node, so copying a table (every class copies its superclass's) or
+// growing it does not hash every name again.
 struct NameHash {
-  std::size_t operator()(AvmString s) const noexcept { return wstr::fnv1a_hash(s.as_wstr()); }
+  std::size_t operator()(AvmString s) const { return wstr::fnv1a_hash(s.as_wstr()); }
 };
 // The same reference, or (not both interned) equal units.
 struct NameEq {
@@ -71,6 +74,8 @@ public:
   bool contains_qname(AvmString local_name, Namespace ns) const {
     return get_for_qname(QName(ns, local_name)) != nullptr;
   }
+  // Whether any entry has the local name, whatever its namespace.
+  bool contains_name(AvmString local_name) const { return map_.find(local_name) != map_.end(); }
   // The local names held (each with one or more namespaces).
   std::size_t name_count() const { return map_.size(); }
 
@@ -121,8 +126,9 @@ private:
     return bytes;
   }
 
+  // The link, the name with its entries, and the kept hash.
   static constexpr std::size_t node_bytes() {
-    return gc::allocator_size(sizeof(void*) + sizeof(typename Map::value_type));
+    return gc::allocator_size(sizeof(void*) + sizeof(typename Map::value_type) + sizeof(std::size_t));
   }
 
   // A local name's entries: two inline, the rest in a list.

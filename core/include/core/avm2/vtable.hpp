@@ -183,6 +183,11 @@ public:
     return *vtable_;
   }
   bool has_vtable() const { return vtable_.has_value(); }
+  // Whether no trait of this class or an ancestor has the local name, known
+  // from the vtable alone; false when that cannot be known.
+  bool chain_lacks_trait_name(AvmString local_name) const {
+    return vtable_names_chain_ && !(*vtable_)->resolved_traits().contains_name(local_name);
+  }
   std::uint8_t attributes() const { return attributes_; }
   bool is_sealed() const { return (attributes_ & CLASS_SEALED) != 0; }
   bool is_final() const { return (attributes_ & CLASS_FINAL) != 0; }
@@ -293,6 +298,9 @@ private:
   std::uint8_t attributes_;
   std::optional<BuiltinType> builtin_type_;
   bool is_class_half_ = false;
+  // Set when this vtable and every ancestor's were built from their traits:
+  // the table then holds the local name of every trait of the chain.
+  bool vtable_names_chain_ = false;
   std::optional<gc::Gc<Class>> other_half_;
   std::optional<Namespace> protected_namespace_;
   std::vector<gc::Gc<Class>> direct_interfaces_;
