@@ -10,6 +10,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/optimizer/optimizer.hpp"
+#include "optimizer/analysis_limits.hpp"
 #include "optimizer/pass.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/trait.hpp"
@@ -242,6 +243,7 @@ Result<void> Verifier::walk() {
       return std::unexpected(verify_error(cx_, ErrorId::IllegalExceptionHandler));
     for (;;) {
       if (offset < size_ && state_[offset] == ByteState::OpStart) break;
+      OSTREL_TRY(optimizer::count_analysis_step(cx_));
       reader.seek(offset);
       auto decoded = reader.read_op();
       if (!decoded) {

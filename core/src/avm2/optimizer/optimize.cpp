@@ -4,6 +4,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/vtable.hpp"
+#include "analysis_limits.hpp"
 #include "pass.hpp"
 #include "verify_error.hpp"
 
@@ -144,6 +145,7 @@ Result<void> Pass::type_aware_pass(std::size_t index, PassMode mode) {
   AbstractState s = *block.entry;
   std::vector<Op>& ops = info_.ops;
   for (std::size_t at = block.begin; at < block.end; ++at) {
+    OSTREL_TRY(count_analysis_step(cx_));
     if (mode == PassMode::Analyse && !cannot_throw(ops[at].code)) OSTREL_TRY(handler_edges(at, s));
     OSTREL_TRY(transfer(at, s, mode));
     if (mode == PassMode::Rewrite) continue;

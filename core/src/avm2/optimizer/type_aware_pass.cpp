@@ -11,6 +11,7 @@
 #include "verify_error.hpp"
 #include "core/avm2/object.hpp"
 #include "core/avm2/vtable.hpp"
+#include "analysis_limits.hpp"
 #include "pass.hpp"
 
 namespace kestrune::avm2::optimizer {
@@ -114,6 +115,8 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   // nothing (it is the global object, searched below by definition).
   const std::size_t bottom = outer_.scopes().empty() ? 1 : 0;
   for (std::size_t i = s.scopes.size(); i-- > bottom;) {
+    // Each scope is a lookup: deep scope stacks make one op long work.
+    OSTREL_TRY(count_analysis_step(cx_));
     const ScopeEntry& e = s.scopes[i];
     if (e.with || !searchable(e.value.cls)) return OptValue();
     if (e.value.cls->instance_vtable()->get_trait(name)) {

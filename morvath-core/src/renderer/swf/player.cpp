@@ -63,9 +63,14 @@ Result<kestrune::SwfMovie> load_file(const std::string& path) {
   auto bytes = base::read_file_bounded(path, ::swf::read::MAX_DECOMPRESSED_LEN);
   if (!bytes)
     return std::unexpected(Error{ErrorKind::Io, fmt::format("Failed to read SWF: {}", bytes.error().message)});
+  // The reader's own text says what ran short, not which file or why: an
+  // empty file (a face cut off by a failed copy) and any other file say so.
+  if (bytes->empty())
+    return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {} is empty", path)});
   auto movie = kestrune::SwfMovie::from_data(as_bytes(*bytes), file_movie_url(path));
   if (!movie)
-    return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {}", movie.error().message())});
+    return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {} is not a movie ({})", path,
+                                                               movie.error().message())});
   return std::move(*movie);
 }
 

@@ -96,8 +96,13 @@ TEST_F(SwfMovieFileTest, UnreadableAndInvalidMoviesFailWithTheirTexts) {
   for (const std::string& path : {junk_path, truncated_path}) {
     auto movie = load_file(path);
     ASSERT_FALSE(movie) << path;
-    EXPECT_TRUE(movie.error().message.starts_with("Failed to load SWF: ")) << movie.error().message;
+    EXPECT_TRUE(movie.error().message.starts_with("Failed to load SWF: " + path + " is not a movie ("))
+        << movie.error().message;
   }
+  const std::string empty_path = write("empty.swf", {});
+  auto empty = load_file(empty_path);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message, "Failed to load SWF: " + empty_path + " is empty");
   auto embedded = load_embedded(junk);
   ASSERT_FALSE(embedded);
   EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
