@@ -139,15 +139,43 @@ double area(const ::gpu::PixelRect& r) { return static_cast<double>(r.width) * r
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+double growth_of(const ::gpu::PixelRect& a, const ::gpu::PixelRect& b) {
+  return area(around(a, b)) - area(a) - area(b);
+}
+
+// Folds every area into at most kSweepAreas in one pass, each joining the
+// kept area it grows least (or kept itself while there is room and nothing
+// takes it for free): the pairwise join below costs the cube of its count,
+// and a frame that changes thousands of draws must not wait on it.
+void sweep_areas(std::vector<::gpu::PixelRect>& areas) {
+  std::vector<::gpu::PixelRect> kept;
+  kept.reserve(kSweepAreas);
+  for (const ::gpu::PixelRect& next : areas) {
+    std::size_t best = 0;
+    double best_growth = INFINITY;
+    for (std::size_t k = 0; k < kept.size() && best_growth > 0; ++k) {
+      const double growth = growth_of(kept[k], next);
+      if (growth < best_growth) best_growth = growth, best = k;
+    }
+    if (best_growth > 0 && kept.size() < kSweepAreas) {
+      kept.push_back(next);
+    } else {
+      kept[best] = around(kept[best], next);
+    }
+  }
+  areas = std::move(kept);
+}
+
 // Joins the two areas whose joint box grows least beyond their own, while
 // joining costs nothing or there are too many.
 void join_areas(std::vector<::gpu::PixelRect>& areas) {
+  if (areas.size() > kSweepAreas) sweep_areas(areas);
   while (areas.size() > 1) {
     std::size_t best_i = 0, best_j = 1;
     double best_growth = INFINITY;
     for (std::size_t i = 0; i < areas.size(); ++i) {
       for (std::size_t j = i + 1; j < areas.size(); ++j) {
-        const double growth = area(around(areas[i], areas[j])) - area(areas[i]) - area(areas[j]);
+        const double growth = growth_of(areas[i], areas[j]);
         if (growth < best_growth) best_growth = growth, best_i = i, best_j = j;
       }
     }

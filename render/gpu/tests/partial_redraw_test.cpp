@@ -333,6 +333,36 @@ TEST(FrameDamage, ALongBarTurnedAslantRedrawsBandsAlongItself) {
   }
 }
 
+TEST(FrameDamage, ThousandsOfChangedDrawsJoinIntoFewAreasThatHoldEveryOne) {
+  // Small squares strewn over one corner of the frame, each moved by a pixel,
+  // as a script that moves every clip of a large swarm; the rest of the
+  // frame stays as it was.
+  const auto record = [](int shift) {
+    CommandList list;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const auto x = static_cast<std::int32_t>((seed >> 8) % 180) + shift;
+      const auto y = static_cast<std::int32_t>((seed >> 20) % 100);
+      list.draw_rect(swf::Color{0, 0, 0, 255}, Matrix::create_box(5, 5, swf::Twips(20 * x), swf::Twips(20 * y)));
+    }
+    return *FrameRecord::of(swf::Color{}, list, {});
+  };
+  const FrameRecord before = record(0), after = record(1);
+  const auto areas = damaged_areas(before, after, 800, 600);
+  ASSERT_TRUE(areas.has_value()) << "a corner of the frame is not most of it";
+  EXPECT_LE(areas->size(), kMaxDamageAreas);
+  for (const FrameRecord* r : {&before, &after}) {
+    for (std::size_t i = 1; i < r->entries().size(); ++i) {
+      const Box box = *entry_bounds(r->entries()[i]);
+      const bool held = std::any_of(areas->begin(), areas->end(), [&](const ::gpu::PixelRect& a) {
+        return box.x_min >= a.x && box.y_min >= a.y && box.x_max <= a.x + a.width && box.y_max <= a.y + a.height;
+      });
+      ASSERT_TRUE(held) << "draw " << i << " at (" << box.x_min << ", " << box.y_min << ")";
+    }
+  }
+}
+
 // A window's own image: packed RGBA rows that take only the areas presented.
 struct FakeWindow {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4, 0x5a);

@@ -21,6 +21,10 @@ inline constexpr float kDamageMargin = 2.0f;
 // is one more render pass (its clear and resolve) and one more walk of the
 // frame's list for the draws that reach it.
 inline constexpr std::size_t kMaxDamageAreas = 8;
+// Past this many boxes (a frame that changes many draws), they are first
+// folded into this many in one pass over them, so that the join costs time in
+// proportion to the changed draws.
+inline constexpr std::size_t kSweepAreas = 64;
 // A changed draw is bounded by bands along its longer side, each about this
 // many pixels long and at most this many: its mapped box, cut across, hugs a
 // long draw turned aslant far closer than the box around it.
