@@ -162,7 +162,66 @@ void BM_VerifyAMethodOfManyBlocks(benchmark::State& state) {
   });
 }
 
+// The script initializer a compiler writes for a chain of `classes` classes,
+// each extending the one before: for class i it pushes i scopes (the bases;
+// here ints, of a final class, so a name lookup may not stop at them), looks
+// a name up through them and pops them again. The code grows with the square
+// of the chain's length.
+abc::AbcFile class_chain_initializer_file(std::uint32_t classes) {
+  abc::AbcFile file;
+  file.constant_pool.strings.push_back("");
+  file.constant_pool.strings.push_back("Base");
+  file.constant_pool.namespaces.push_back({abc::NamespaceKind::Package, abc::Index<abc::PoolString>(1)});
+  abc::Multiname name;
+  name.kind = abc::MultinameKind::QName;
+  name.namespace_index = abc::Index<abc::Namespace>(1);
+  name.name = abc::Index<abc::PoolString>(2);
+  file.constant_pool.multinames.push_back(name);
+  Code c;
+  for (std::uint32_t i = 1; i <= classes; ++i) {
+    for (std::uint32_t k = 0; k < i; ++k) c.op(OpKind::PushByte, 1).op(OpKind::PushScope);
+    c.op(OpKind::FindPropStrict, 1).op(OpKind::Pop);
+    for (std::uint32_t k = 0; k < i; ++k) c.op(OpKind::PopScope);
+  }
+  c.op(OpKind::ReturnVoid);
+  abc::Method m;
+  m.body = abc::Index<abc::MethodBody>(0);
+  file.methods.push_back(m);
+  abc::MethodBody body;
+  body.max_stack = 1;
+  body.num_locals = 1;
+  body.max_scope_depth = classes;
+  body.code = std::move(c.bytes);
+  file.method_bodies.push_back(std::move(body));
+  return file;
+}
+
+void BM_VerifyTheInitializerOfAClassChain(benchmark::State& state) {
+  const auto classes = static_cast<std::uint32_t>(state.range(0));
+  const auto file = std::make_shared<const abc::AbcFile>(class_chain_initializer_file(classes));
+  gc::Arena<standin::Root> arena(&standin::Root::make);
+  arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
+    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    auto domain = mc.make<Domain>(std::nullopt);
+    standin::install_runtime(cx, domain);
+    cx.domain = domain;
+    root.avm2.time_limit.max_duration = std::chrono::hours(1);
+    auto tu = mc.make<TranslationUnit>(file, false, domain);
+    auto method = TranslationUnit::load_method(cx, tu, 0).value();
+    (void)Method::resolve_signature(cx, method);
+    const ScopeChain outer({Scope{Value(ScriptObject::new_object(cx)), false}});
+    for (auto _ : state) {
+      root.avm2.time_limit.begin_update();
+      auto info = verify::verify_method(cx, method, outer);
+      if (!info) state.SkipWithError("the method does not verify");
+      benchmark::DoNotOptimize(info);
+    }
+    state.counters["code_bytes"] = static_cast<double>(file->method_bodies[0].code.size());
+  });
+}
+
 BENCHMARK(BM_VerifyEveryMethodOfTheRealMovies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyAMethodOfManyBlocks)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyTheInitializerOfAClassChain)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm2_verify_bench

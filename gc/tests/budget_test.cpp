@@ -169,6 +169,33 @@ TEST(Budget, RoomLentPastThePassedBudgetIsBoundedAndGivenBack) {
 
 // Small buffers cost the allocator's smallest block and its size word, which a
 // count of the requested bytes alone misses several times over for short strings.
+TEST(Budget, WorkingMemoryCountsWhileItsWorkRunsAndNestedWorkAddsToIt) {
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot&) {
+    {
+      WorkingMemory outer(mc);
+      ASSERT_TRUE(outer.take(4 * kMiB));
+      WorkingMemory inner(mc);
+      ASSERT_TRUE(inner.take(2, 2 * kMiB));
+      // A third level of the same size no longer fits beside the two.
+      WorkingMemory third(mc);
+      EXPECT_FALSE(third.take(4 * kMiB));
+      EXPECT_EQ(third.taken(), 0u);
+      EXPECT_TRUE(mc.over_budget());
+      // A count whose bytes overflow is refused, not wrapped to a small size.
+      EXPECT_FALSE(third.take(std::numeric_limits<std::size_t>::max() / 2, 4));
+    }
+    // Every level has ended: none of it counts, and the next work may take
+    // the whole budget again, a thousand times over in one mutation.
+    EXPECT_EQ(mc.budget_room(), 10 * kMiB);
+    for (int i = 0; i < 1000; ++i) {
+      WorkingMemory again(mc);
+      ASSERT_TRUE(again.take(8 * kMiB)) << i;
+    }
+  });
+  EXPECT_EQ(arena->metrics().external_bytes, 0u);
+}
+
 TEST(AllocatorSize, CountsTheAllocatorsBlockNotTheRequest) {
   struct Case {
     std::size_t request, taken;

@@ -82,6 +82,10 @@ Result<std::optional<Value>> Activation::find_local_scope(const Multiname& name,
   const ScopeStack& scopes = cx.avm2.scopes;
   const std::size_t bottom = scope_base + (leave_out_bottom ? 1 : 0);
   for (std::size_t i = scopes.size(); i-- > bottom;) {
+    // A scope stack thousands deep (a script defining a chain of thousands
+    // of classes) makes one lookup long work: it answers the time limit.
+    if (cx.avm2.time_limit.expired(cx.mc)) [[unlikely]]
+      return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
     const Scope& scope = scopes.at(i);
     if (scope.value.is_null_or_undefined()) base::fatal("Should not have Undefined or Null scope");
     if (scope.value.has_trait(name, cx, cache)) return std::optional<Value>(scope.value);

@@ -4,6 +4,7 @@
 // exception table, resolves jumps to op indices and drops the no-ops.
 #include "core/avm2/verify.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -185,9 +186,14 @@ private:
   bool counts_steps_;
 
   VerifiedContent info_;
+  // What the tables of one method take while it is verified, on the
+  // memory budget: they grow with its code, which a movie chooses.
+  optimizer::AnalysisMemory memory_{cx_.mc};
   std::vector<ByteState> state_;
-  std::vector<Op> first_ops_;
-  std::vector<Op> second_ops_;
+  // The op each byte starts: an instruction's first op at its offset, the
+  // second op of a two-op translation at the byte after it (always inside
+  // the instruction, so the two never meet).
+  std::vector<Op> ops_at_byte_;
   std::vector<std::uint32_t> worklist_;
   std::unordered_set<std::uint32_t> known_targets_;
   std::unordered_set<std::uint32_t> handler_targets_;
@@ -230,9 +236,9 @@ Result<void> Verifier::check_branch_target(std::int64_t target, bool backward) {
 }
 
 Result<void> Verifier::walk() {
+  OSTREL_TRY(optimizer::take_analysis_memory(cx_, memory_, size_, sizeof(ByteState) + sizeof(Op)));
   state_.assign(size_, ByteState::Unvisited);
-  first_ops_.resize(size_);
-  second_ops_.resize(size_);
+  ops_at_byte_.resize(size_);
   handler_in_use_.assign(body_.exceptions.size(), false);
   swf::avm2::read::Reader reader(swf::Bytes(code_.data(), code_.size()));
   worklist_.push_back(0);
@@ -295,11 +301,11 @@ Result<void> Verifier::walk() {
       Translated t = OSTREL_TRY(translate(op, offset, next));
       for (std::uint32_t b = offset + 1; b < next; ++b) state_[b] = ByteState::Inside;
       state_[offset] = ByteState::OpStart;
-      first_ops_[offset] = t.first;
+      ops_at_byte_[offset] = t.first;
       if (t.second) {
         if (next - offset < 2) base::fatal("A two-op translation of a one-byte instruction");
         state_[offset + 1] = ByteState::SecondOp;
-        second_ops_[offset + 1] = *t.second;
+        ops_at_byte_[offset + 1] = *t.second;
       }
       if (ends_path(op.kind)) break;
       offset = next;
@@ -679,14 +685,22 @@ void Verifier::assign_lookup_caches() {
 Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   OSTREL_TRY(method_checks());
   OSTREL_TRY(walk());
+  const auto op_count = static_cast<std::size_t>(std::count_if(state_.begin(), state_.end(), [](ByteState b) {
+    return b == ByteState::OpStart || b == ByteState::SecondOp;
+  }));
+  OSTREL_TRY(optimizer::take_analysis_memory(cx_, memory_, size_, sizeof(std::int64_t)));
+  OSTREL_TRY(optimizer::take_analysis_memory(cx_, memory_, op_count, 2 * sizeof(Op) + sizeof(std::uint64_t) + sizeof(std::uint32_t) + 1));
   op_at_.assign(size_, -1);
+  op_offsets_.reserve(op_count);
+  info_.ops.reserve(op_count);
   for (std::uint32_t b = 0; b < size_; ++b) {
     if (state_[b] == ByteState::OpStart || state_[b] == ByteState::SecondOp) {
       op_at_[b] = static_cast<std::int64_t>(info_.ops.size());
       op_offsets_.push_back(b);
-      info_.ops.push_back(state_[b] == ByteState::OpStart ? first_ops_[b] : second_ops_[b]);
+      info_.ops.push_back(ops_at_byte_[b]);
     }
   }
+  std::vector<Op>().swap(ops_at_byte_);
   is_target_.assign(info_.ops.size(), false);
   OSTREL_TRY(build_handlers());
   OSTREL_TRY(resolve_branches());

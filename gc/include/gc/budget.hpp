@@ -74,6 +74,8 @@ public:
   void add_external(std::size_t bytes) { external_ = saturating_add(external_, bytes); }
   // A collection's new count of the survivors' outside memory.
   void recount_external(std::size_t bytes) { external_ = bytes; }
+  // Memory reserved for a piece of work that has ended and freed it.
+  void give_back(std::size_t bytes) { external_ -= bytes < external_ ? bytes : external_; }
 
   // Whether a request was refused, or the objects alone have passed the limit.
   bool exceeded(std::size_t object_bytes) const { return refused_ || used(object_bytes) > limit_; }

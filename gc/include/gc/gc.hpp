@@ -73,6 +73,9 @@ public:
   // The same question for memory that add_external_debt will count once it
   // is taken (arena strings): nothing is counted here.
   [[nodiscard]] bool fits(std::size_t bytes) { return heap_.fits(bytes); }
+  // Uncounts reserved memory that was freed before any collection could see
+  // it go (WorkingMemory).
+  void give_back(std::size_t bytes) { heap_.give_back(bytes); }
   // Whether a request was refused, or the arena's objects alone have passed
   // the budget (loops making many small objects are caught by polling this).
   bool over_budget() const { return heap_.over_budget(); }
@@ -112,6 +115,41 @@ private:
 struct Tail {
   void* memory;
   std::size_t bytes;
+};
+
+// Memory a piece of work takes for itself while it runs and frees when it
+// ends (a sort's copy of the elements, a verifier's tables of one method):
+// each part is asked of the budget before it is taken, and all of it stops
+// counting when the scope ends. Work nested inside other work (a sort
+// called from a sort's comparison) counts on top of what the outer work
+// holds, so nesting cannot take more than the budget.
+class WorkingMemory {
+public:
+  explicit WorkingMemory(Mutation& mc) : mc_(mc) {}
+  ~WorkingMemory() { mc_.give_back(taken_); }
+  WorkingMemory(const WorkingMemory&) = delete;
+  WorkingMemory& operator=(const WorkingMemory&) = delete;
+
+  // Whether `bytes` more may be taken; counted if so, refused (and the
+  // budget exceeded) if not.
+  [[nodiscard]] bool take(std::size_t bytes) {
+    if (!mc_.reserve(bytes)) return false;
+    taken_ += bytes;
+    return true;
+  }
+  // `count` items of `item_bytes` each, refused when the product overflows.
+  [[nodiscard]] bool take(std::size_t count, std::size_t item_bytes) {
+    if (item_bytes != 0 && count > Budget::kUnlimited / item_bytes) {
+      mc_.mark_over_budget();
+      return false;
+    }
+    return take(count * item_bytes);
+  }
+  std::size_t taken() const { return taken_; }
+
+private:
+  Mutation& mc_;
+  std::size_t taken_ = 0;
 };
 
 // Room past the budget for the life of the scope (Mutation::lend_budget).

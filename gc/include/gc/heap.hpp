@@ -125,6 +125,7 @@ public:
     return true;
   }
   bool fits(std::size_t bytes) { return budget_.fits(live_bytes_, bytes); }
+  void give_back(std::size_t bytes) { budget_.give_back(bytes); }
   std::size_t budget_room() const { return budget_.room(live_bytes_); }
   bool over_budget() const { return budget_.exceeded(live_bytes_); }
   void clear_over_budget() { budget_.clear_refusal(); }

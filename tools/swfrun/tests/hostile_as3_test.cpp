@@ -402,6 +402,9 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
       {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n", true},
       {"LocalConnectionFlood", "flood 1000 true\n"},
+      // A comparison that sorts the million elements again: the sorts'
+      // copies are on the budget, level after level.
+      {"NestedSort", "filled\n"},
   };
   const std::string time_limit_line = "A script in this movie has taken too long to execute and has been terminated.";
   for (const auto& c : cases) {
@@ -430,6 +433,35 @@ TEST(HostileAs3, EndlessConstructorsAndFrameScriptsEndAtTheTimeLimit) {
     EXPECT_TRUE(has(run.out, "uncaught errors: 1\n")) << name << ": " << run.out;
     EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB) << name;
   }
+}
+
+// The script that defines a chain of classes as the compiler writes it runs
+// code that grows with the square of the chain's length (22 MB for 3,000
+// classes). Its verification asks the budget for its tables and its analysis
+// stays near-linear: under the default budget it stops at once with the
+// budget's line, under a budget that holds it the time limit ends the run.
+// A chain deeper than the scopes the analysis resolves still runs as written.
+TEST(HostileAs3, TheScriptOfALongClassChainStopsAtTheBudgetOrTheTimeLimit) {
+  const auto short_chain = run_hostile(movie("ClassChain50"), "--frames 1");
+  EXPECT_EQ(short_chain.status, 0);
+  EXPECT_EQ(short_chain.out, "true\nuncaught errors: 0\n");
+
+  const auto in_default = run_hostile(movie("ClassChain3000"), "--frames 2 --script-limit 5", 60);
+  EXPECT_EQ(in_default.status, 0);
+  EXPECT_TRUE(has(in_default.out, "A script in this movie used more than 256 MiB and has been terminated."))
+      << in_default.out.substr(0, 2000);
+  EXPECT_FALSE(has(in_default.out, "true\n")) << in_default.out.substr(0, 2000);
+  EXPECT_LT(in_default.peak_resident_bytes, kResidentScale * (256 + 200) * kMiB);
+
+  // 3 GiB hold the method's tables; the run cannot finish the script within
+  // the limit, in any build.
+  constexpr double kLimit = 5;
+  const auto in_large =
+      run_hostile(movie("ClassChain3000"), "--frames 2 --memory-budget 3072 --script-limit 5", 20 * kLimit);
+  EXPECT_EQ(in_large.status, 0);
+  EXPECT_TRUE(has(in_large.out, "A script in this movie has taken too long to execute and has been terminated."))
+      << in_large.out.substr(0, 2000);
+  EXPECT_LT(in_large.peak_resident_bytes, kResidentScale * (3072 + 200) * kMiB);
 }
 
 // Movies that load themselves into a Loader of their own, from their bytes

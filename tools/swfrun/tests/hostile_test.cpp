@@ -120,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            // -1), and perlinNoise of 2^31 - 1 octaves.
                                            HostileCase{"bitmap_data_sizes", kBudgetLine, {}, "-1\n0"},
                                            // Every copy of a movie loads itself again each frame.
-                                           HostileCase{"self_load", "a hundred frames of copies"}),
+                                           HostileCase{"self_load", "a hundred frames of copies"},
+                                           // A comparison that sorts the array again: the sorts'
+                                           // copies are on the budget, level after level.
+                                           HostileCase{"nested_sort", kBudgetLine, {}, "filled"},
+                                           // Refused for its length at once, and said so.
+                                           HostileCase{"huge_sort", "sorted an array longer than the engine allows",
+                                                       {}, "before"}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            return std::string(info.param.movie);
                          });

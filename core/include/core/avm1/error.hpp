@@ -31,6 +31,7 @@ namespace kestrune::avm1 {
   X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                        \
   X(ThrownValue, "A script has thrown a custom error.")                                                     \
   X(StringTooLong, "A script made a string longer than the engine allows.")                                 \
+  X(SortTooLarge, "A script sorted an array longer than the engine allows and has been terminated.")        \
   X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")  \
   X(MemoryBudget, "A script in this movie used more than {} MiB and has been terminated.")                  \
   X(HostInterrupt, "The movie's scripts were stopped because the player is closing.")
@@ -59,6 +60,8 @@ public:
     return e;
   }
   static Error string_too_long() { return Error(Kind::StringTooLong); }
+  // An array too long to sort: refused at once, and the scripts stop.
+  static Error sort_too_large() { return Error(Kind::SortTooLarge); }
   static Error nesting_limit() { return Error(Kind::NestingLimit); }
   // The host asked a long script to end (the run is closing).
   static Error host_interrupt() { return Error(Kind::HostInterrupt); }

@@ -141,8 +141,14 @@ Result<Value> run_sort(Activation& activation, Object self, const Comparison& co
   if (length > kMaxSortEntries) {
     base::log::warn(kTarget, "Array sort of {} elements refused: more than {}", length, kMaxSortEntries);
     activation.context().timing.time_out();
-    return std::unexpected(Error::execution_timeout());
+    return std::unexpected(Error::sort_too_large());
   }
+  // The entry list and the indices of RETURNINDEXEDARRAY, on the budget for
+  // as long as the sort runs: a sort started from a comparison of another
+  // counts on top of it.
+  gc::WorkingMemory memory(activation.mc());
+  if (!memory.take(static_cast<std::size_t>(length), sizeof(Entry) + sizeof(Value)))
+    return std::unexpected(Error::memory_budget(activation.mc().budget()));
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(length));
   for (std::int32_t i = 0; i < length; ++i) {

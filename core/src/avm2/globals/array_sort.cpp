@@ -138,13 +138,23 @@ Result<Order> compare_on_fields(SortContext& sort, const Element& x, const Eleme
   return equal(sort);
 }
 
-// The element values of an Array, holes resolved, from a copy of its storage.
-Result<std::optional<std::vector<Element>>> extract_values(Context& cx, const Value& v) {
+// The element values of an Array, holes resolved, from a copy of its
+// storage. The copy, the list and the sorted storage written back are asked
+// of the budget first, in `memory`, for as long as the sort runs: a sort
+// started from a comparison of another sort counts on top of the outer one.
+Result<std::optional<std::vector<Element>>> extract_values(Context& cx, const Value& v, gc::WorkingMemory& memory) {
   using Extracted = std::optional<std::vector<Element>>;
   const auto array = ArrayObject::from(v);
   if (!array) return Extracted();
+  {
+    const auto borrowed = (*array)->storage().borrow();
+    const ArrayStorage& storage = *borrowed;
+    if (storage.length() > ArrayStorage::kMaxElements) return std::unexpected(out_of_memory(cx));
+    if (!memory.take(static_cast<std::size_t>(storage.element_count()), ArrayStorage::kSparseEntryBytes) ||
+        !memory.take(static_cast<std::size_t>(storage.length()), sizeof(Element) + sizeof(Value)))
+      return std::unexpected(out_of_memory(cx));
+  }
   const ArrayStorage copy = *(*array)->storage().borrow();
-  if (copy.length() > ArrayStorage::kMaxElements) return std::unexpected(out_of_memory(cx));
   std::vector<Element> out;
   out.reserve(std::min<std::uint64_t>(copy.length(), 1u << 16));
   for (std::uint64_t i = 0; i < copy.length(); ++i) {
@@ -171,7 +181,8 @@ Result<Value> finish_sort(Context& cx, const Value& receiver, std::uint32_t opti
 
 template <class Compare>
 Result<Value> run_sort(SortContext& sort, Compare&& compare_fn, std::uint32_t flags) {
-  auto elements = OSTREL_TRY(extract_values(sort.cx, sort.receiver));
+  gc::WorkingMemory memory(sort.cx.mc);
+  auto elements = OSTREL_TRY(extract_values(sort.cx, sort.receiver, memory));
   if (!elements) return Value(std::int32_t{0});
   auto compare = [&](const Element& x, const Element& y) { return compare_fn(sort, x, y); };
   OSTREL_TRY(quick_sort(std::span<Element>(*elements), compare));
@@ -228,13 +239,15 @@ Result<Value> sort_on(Context& cx, Value receiver, std::span<const Value> args) 
   const Value names = args.size() > 0 ? args[0] : Value();
   const Value options = args.size() > 1 ? args[1] : Value(std::int32_t{0});
   if (ArrayObject::from(names)) {
-    const std::vector<Element> list = *OSTREL_TRY(extract_values(cx, names));
+    gc::WorkingMemory memory(cx.mc);
+    const std::vector<Element> list = *OSTREL_TRY(extract_values(cx, names, memory));
     for (const Element& e : list) sort.fields.push_back(OSTREL_TRY(e.second.coerce_to_string(cx)));
   } else if (names.is_string()) {
     sort.fields.push_back(names.as_string());
   }
   if (ArrayObject::from(options)) {
-    const std::vector<Element> list = *OSTREL_TRY(extract_values(cx, options));
+    gc::WorkingMemory memory(cx.mc);
+    const std::vector<Element> list = *OSTREL_TRY(extract_values(cx, options, memory));
     for (const Element& e : list) sort.field_options.push_back(OSTREL_TRY(sort_options(cx, e.second)));
   } else {
     sort.field_options.push_back(OSTREL_TRY(sort_options(cx, options)));

@@ -176,6 +176,11 @@ Result<Value> sort(Context& cx, Value receiver, std::span<const Value> args) {
     context.compare_function = behaviour;
   else if (behaviour.is_integer()) context.options = static_cast<std::uint32_t>(behaviour.as_integer()) & 0x1F;
   else context.options = OSTREL_TRY(behaviour.coerce_to_u32(cx)) & 0x1F;
+  // The copy is asked of the budget for as long as the sort runs, so that
+  // sorts nested in comparisons cannot take more than the budget between them.
+  gc::WorkingMemory memory(cx.mc);
+  if (!memory.take(v->storage_ref()->elements().size(), sizeof(Value)))
+    return std::unexpected(array::out_of_memory(cx));
   std::vector<Value> copy(v->storage_ref()->elements().begin(), v->storage_ref()->elements().end());
   auto compare = [&](const Value& a, const Value& b) -> Result<array::Order> {
     OSTREL_TRY(array::poll_time_limit(cx));

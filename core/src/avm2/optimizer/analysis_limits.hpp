@@ -10,7 +10,9 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/method.hpp"
+#include "core/avm2/stack.hpp"
 #include "core/avm2/translation_unit.hpp"
+#include "gc/gc.hpp"
 
 namespace kestrune::avm2::optimizer {
 
@@ -27,6 +29,10 @@ inline bool counts_analysis_steps(const Method& method) {
   return !builtins && method.body() && method.body()->code.size() > kCountedAnalysisBytes;
 }
 
+// The deepest local scope stack whose entries a name lookup is resolved
+// through; deeper ones leave the name to the run-time search.
+inline constexpr std::size_t kMaxScopesSearched = 32;
+
 [[gnu::cold, gnu::noinline]] inline Error analysis_stopped(Context& cx) {
   return Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc));
 }
@@ -37,6 +43,32 @@ inline bool counts_analysis_steps(const Method& method) {
   if (counted && cx.avm2.time_limit.expired(cx.mc)) [[unlikely]]
     return std::unexpected(analysis_stopped(cx));
   return {};
+}
+
+// The analysis's own tables of one method, on the memory budget: a method of
+// millions of ops (a movie chooses its size) stops at the budget with its
+// message instead of taking gigabytes. The first kUnaskedAnalysisBytes are
+// taken without asking: each method is verified once and its tables go with
+// it, and the methods that report a passed budget (the error classes'
+// constructors) must still verify once it is passed.
+inline constexpr std::size_t kUnaskedAnalysisBytes = std::size_t{1} << 20;
+
+struct AnalysisMemory {
+  explicit AnalysisMemory(gc::Mutation& mc) : asked(mc) {}
+  gc::WorkingMemory asked;
+  std::size_t unasked = 0;
+};
+
+// Takes `count` items of `item_bytes` for the tables before they are made.
+[[nodiscard]] inline Result<void> take_analysis_memory(Context& cx, AnalysisMemory& memory, std::size_t count,
+                                                      std::size_t item_bytes) {
+  if (item_bytes == 0 || count <= (kUnaskedAnalysisBytes - memory.unasked) / item_bytes) [[likely]] {
+    memory.unasked += count * item_bytes;
+    return {};
+  }
+  if (memory.asked.take(count, item_bytes)) return {};
+  cx.avm2.time_limit.stop = ScriptTimeLimit::Stop::MemoryBudget;
+  return std::unexpected(analysis_stopped(cx));
 }
 
 }  // namespace kestrune::avm2::optimizer

@@ -1,6 +1,8 @@
 // The driver of the type analysis: the entry state, the blocks, the
 // worklist that runs blocks until every entry state is stable, the states
 // handed to branch and handler targets, and the rewrite run.
+#include <algorithm>
+
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/vtable.hpp"
@@ -59,6 +61,12 @@ bool cannot_throw(OpCode code) {
   }
 }
 
+// What a copy of `state` holds outside the block that keeps it.
+std::size_t state_bytes(const AbstractState& state) {
+  return (state.registers.size() + state.stack.values().size()) * sizeof(OptValue) +
+         state.scopes.size() * sizeof(ScopeEntry);
+}
+
 }  // namespace
 
 Pass::Pass(Context& cx, gc::Gc<Method> method, OptimizerInput input)
@@ -93,8 +101,9 @@ AbstractState Pass::entry_state() const {
   return s;
 }
 
-void Pass::cut_blocks() {
+Result<void> Pass::cut_blocks() {
   const std::vector<Op>& ops = info_.ops;
+  OSTREL_TRY(take_analysis_memory(cx_, memory_, ops.size(), sizeof(std::uint32_t) + 1));
   block_at_.assign(ops.size(), ~std::uint32_t{0});
   std::vector<bool> starts(ops.size(), false);
   if (!ops.empty()) starts[0] = true;
@@ -102,12 +111,16 @@ void Pass::cut_blocks() {
     if (is_target_[i]) starts[i] = true;
     if (ends_block(ops[i].code) && i + 1 < ops.size()) starts[i + 1] = true;
   }
+  const auto block_count = static_cast<std::size_t>(std::count(starts.begin(), starts.end(), true));
+  OSTREL_TRY(take_analysis_memory(cx_, memory_, block_count, sizeof(Block)));
+  blocks_.reserve(block_count);
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (!starts[i]) continue;
     if (!blocks_.empty()) blocks_.back().end = i;
     block_at_[i] = static_cast<std::uint32_t>(blocks_.size());
     blocks_.push_back(Block{i, ops.size(), std::nullopt, false});
   }
+  return {};
 }
 
 Result<void> Pass::resolve_jump_target(std::uint64_t target, const AbstractState& state) {
@@ -115,6 +128,8 @@ Result<void> Pass::resolve_jump_target(std::uint64_t target, const AbstractState
   Block& block = blocks_[block_at_[target]];
   bool queue;
   if (!block.entry) {
+    // Each block keeps a state as deep as the method's stacks.
+    OSTREL_TRY(take_analysis_memory(cx_, memory_, 1, state_bytes(state)));
     block.entry = state;
     queue = true;
   } else {
@@ -204,7 +219,7 @@ Result<void> Pass::analyse() {
 
 Result<void> Pass::run() {
   if (info_.ops.empty()) return {};
-  cut_blocks();
+  OSTREL_TRY(cut_blocks());
   OSTREL_TRY(analyse());
   if (!rewrites_) return {};
   for (std::size_t b = 0; b < blocks_.size(); ++b)

@@ -10,6 +10,7 @@
 
 #include "core/avm2/optimizer/abstract_state.hpp"
 #include "core/avm2/verify.hpp"
+#include "analysis_limits.hpp"
 
 namespace kestrune::avm2::optimizer {
 
@@ -31,7 +32,7 @@ private:
   };
 
   AbstractState entry_state() const;
-  void cut_blocks();
+  Result<void> cut_blocks();
   Result<void> analyse();
   // Hands `state` to the block starting at op `target`.
   Result<void> resolve_jump_target(std::uint64_t target, const AbstractState& state);
@@ -77,6 +78,10 @@ private:
   bool counts_steps_;
   // The facts came from the entries of the saved chain of this call.
   bool uses_outer_ = false;
+  // The blocks and their entry states, on the memory budget: a method of
+  // many blocks with deep stacks would otherwise take memory the budget
+  // never sees.
+  AnalysisMemory memory_{cx_.mc};
   std::vector<Block> blocks_;
   std::vector<std::uint32_t> block_at_;  // block index of each block-starting op
   std::vector<std::size_t> worklist_;

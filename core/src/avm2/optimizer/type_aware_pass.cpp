@@ -3,6 +3,7 @@
 // the values it leaves, what it does to registers and scopes, the
 // VerifyErrors of operands the analysis refuses and, in rewrite mode, the
 // cheaper op the facts allow.
+#include <algorithm>
 #include <array>
 
 #include "core/avm2/context.hpp"
@@ -114,6 +115,11 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   // The loop leaves out the bottom local scope when the method closes over
   // nothing (it is the global object, searched below by definition).
   const std::size_t bottom = outer_.scopes().empty() ? 1 : 0;
+  // Past this many scopes the name is left to the run-time search: each
+  // scope is a lookup, and a method that pushes thousands (a script
+  // defining a chain of thousands of classes pushes every base of each)
+  // would cost the scope stack's depth for each of its ops.
+  if (s.scopes.size() - std::min(bottom, s.scopes.size()) > kMaxScopesSearched) return OptValue();
   for (std::size_t i = s.scopes.size(); i-- > bottom;) {
     // Each scope is a lookup: deep scope stacks make one op long work.
     OSTREL_TRY(count_analysis_step(cx_, counts_steps_));

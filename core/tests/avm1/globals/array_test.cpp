@@ -231,7 +231,9 @@ TEST(ArraySort, HugeLengthsEndWithTheTimeLimit) {
       EXPECT_TRUE(like.set(act, interned(cx, "length"), Value(2147483647.0)).has_value());
       const Result<Value> r = raw_call(act, Value(like), method, {});
       ASSERT_FALSE(r.has_value()) << method;
-      EXPECT_TRUE(r.error().is(Error::Kind::ExecutionTimeout)) << method;
+      // A sort refuses the length at once, and says it was too long.
+      const Error::Kind expected = method == "sort" ? Error::Kind::SortTooLarge : Error::Kind::ExecutionTimeout;
+      EXPECT_TRUE(r.error().is(expected)) << method;
     }
     // Math.random as a compare function runs no actions but ends.
     cx.timing.begin_update(cx.clock.now());
