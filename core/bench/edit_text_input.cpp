@@ -55,7 +55,7 @@ DisplayObject place_field(UpdateContext& context, std::string_view variable, con
 }
 
 void BM_TypeOneCharacterIntoABoundThousandLineField(benchmark::State& state) {
-  PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
+  PlayerHandle handle = PlayerBuilder().with_movie(kestrune::testing::one_frame_movie(50, 8)).build();
   auto player = lock_player_or_die(*handle);
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "a line of text\r";
@@ -79,7 +79,7 @@ void BM_UnbindableFieldsPlacedAndRemoved(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
+    PlayerHandle handle = PlayerBuilder().with_movie(kestrune::testing::one_frame_movie(50, 8)).build();
     auto player = lock_player_or_die(*handle);
     player->with_context([](UpdateContext& context) { add_font(context); });
     state.ResumeTiming();

@@ -5,6 +5,7 @@
 #include "core/avm2/function.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/tobject.hpp"
+#include "coerce_fast.hpp"
 
 namespace kestrune::avm2 {
 
@@ -43,7 +44,7 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   const auto& signature = method->signature();
   for (std::size_t i = 0; i < params.size(); ++i) {
     // An argument given for an untyped parameter is taken as it is.
-    if (i < args.size() && (!signature || !signature->params[i])) {
+    if (i < args.size() && (!signature || !signature->params[i] || coerces_to_itself(args[i], *signature->params[i]))) {
       regs_[i + 1] = args[i];
       continue;
     }

@@ -8,6 +8,7 @@
 
 #include "core/avm2/activation.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "coerce_fast.hpp"
 #include "ops.hpp"
 
 namespace kestrune::avm2 {
@@ -159,7 +160,7 @@ Result<Value> Activation::run_ops() {
       }
       case OpCode::ReturnValue: {
         Value v = OSTREL_POP();
-        if (op.ref.object) {
+        if (op.ref.object && !coerces_to_itself(v, op.object_as<Class>())) {
           auto coerced = v.coerce_to_type(cx, op.object_as<Class>());
           if (!coerced) [[unlikely]] {
             pending.emplace(std::move(coerced).error());
@@ -346,8 +347,24 @@ Result<Value> Activation::run_ops() {
       case OpCode::GreaterThan:
       case OpCode::LessEquals:
       case OpCode::Not: OSTREL_OP_TRY(Ops::compare(*this, op)); break;
+      // Conversions of values that already have the type asked for.
+      case OpCode::CoerceD: {
+        Value& v = OSTREL_TOP(0);
+        if (v.is_number()) break;
+        if (v.is_integer()) {
+          v = Value(static_cast<double>(v.as_integer()));
+          break;
+        }
+        OSTREL_OP_TRY(Ops::convert(*this, op));
+        break;
+      }
+      case OpCode::Coerce: {
+        const Value& v = OSTREL_TOP(0);
+        if (coerces_to_itself(v, op.object_as<Class>())) break;
+        OSTREL_OP_TRY(Ops::convert(*this, op));
+        break;
+      }
       case OpCode::CoerceB:
-      case OpCode::CoerceD:
       case OpCode::CoerceDSwapPop:
       case OpCode::CoerceI:
       case OpCode::CoerceISwapPop:
@@ -360,7 +377,6 @@ Result<Value> Activation::run_ops() {
       case OpCode::TypeOf:
       case OpCode::EscXAttr:
       case OpCode::EscXElem:
-      case OpCode::Coerce:
       case OpCode::CoerceSwapPop:
       case OpCode::AsType:
       case OpCode::IsType: OSTREL_OP_TRY(Ops::convert(*this, op)); break;
@@ -390,10 +406,36 @@ Result<Value> Activation::run_ops() {
       case OpCode::DeleteProperty: OSTREL_OP_TRY(Ops::delete_property(*this, op)); break;
       case OpCode::GetSuper: OSTREL_OP_TRY(Ops::get_super(*this, op)); break;
       case OpCode::SetSuper: OSTREL_OP_TRY(Ops::set_super(*this, op)); break;
-      case OpCode::GetSlot: OSTREL_OP_TRY(Ops::get_slot(*this, op)); break;
-      case OpCode::SetSlot:
+      // Slots of an object within its slot count are read and written here;
+      // the rest (primitives, null, coercions) fail or convert out of line.
+      case OpCode::GetSlot: {
+        Value& v = OSTREL_TOP(0);
+        if (v.is_object()) [[likely]] {
+          const Object o = v.as_object();
+          if (op.index < o->slot_count()) [[likely]] {
+            v = o->get_slot(static_cast<std::uint32_t>(op.index));
+            break;
+          }
+        }
+        OSTREL_OP_TRY(Ops::get_slot(*this, op));
+        break;
+      }
       case OpCode::SetSlotI:
-      case OpCode::SetSlotNoCoerce: OSTREL_OP_TRY(Ops::set_slot(*this, op)); break;
+      case OpCode::SetSlotNoCoerce: {
+        const Value& receiver = OSTREL_TOP(1);
+        const Value& value = OSTREL_TOP(0);
+        if (receiver.is_object() && (op.code == OpCode::SetSlotNoCoerce || value.is_integer())) [[likely]] {
+          const Object o = receiver.as_object();
+          if (op.index < o->slot_count()) [[likely]] {
+            ScriptObject::set_slot(cx.mc, o, static_cast<std::uint32_t>(op.index), value);
+            sp -= 2;
+            break;
+          }
+        }
+        OSTREL_OP_TRY(Ops::set_slot(*this, op));
+        break;
+      }
+      case OpCode::SetSlot: OSTREL_OP_TRY(Ops::set_slot(*this, op)); break;
       case OpCode::SetGlobalSlot: OSTREL_OP_TRY(Ops::set_global_slot(*this, op)); break;
 
       // ----- calls and construction -----

@@ -4,7 +4,11 @@
 // is fixed, so what it finds depends only on the tables it searches:
 // - for the last few vtables it searched, the property the name resolved to
 //   there, none included, keyed by the vtable's shape, which changes whenever
-//   the table's names change and is never reused;
+//   the table's names change and is never reused. A shape has two places,
+//   picked by a hash of it, the one seen last first: a name search through
+//   a scope chain meets one vtable per scope, each time in the same order,
+//   and a ring of places shorter than the chain would lose every entry
+//   before its next use;
 // - the definition it found through a domain chain, keyed by the domain's
 //   identity and the definitions epoch, which changes whenever any domain
 //   gains a definition.
@@ -19,13 +23,18 @@ struct Property;
 struct Definition;
 
 struct LookupCache {
-  static constexpr std::size_t kEntries = 4;
+  static constexpr std::size_t kSetBits = 2;
+  static constexpr std::size_t kEntries = std::size_t{2} << kSetBits;
   struct Entry {
     std::uint64_t shape = 0;  // 0: empty
     const Property* property = nullptr;
   };
   std::array<Entry, kEntries> entries{};
-  std::uint8_t next = 0;
+  // The first of the shape's two places. (Shapes are counted out, so
+  // neighbours and strides are spread by a multiplicative hash.)
+  Entry* places_of(std::uint64_t shape) {
+    return &entries[2 * static_cast<std::size_t>((shape * 0x9E37'79B9'7F4A'7C15ull) >> (64 - kSetBits))];
+  }
 
   std::uint64_t domain_id = 0;  // 0: empty
   std::uint64_t definitions_epoch = 0;

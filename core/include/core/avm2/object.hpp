@@ -54,6 +54,7 @@ public:
   std::optional<avm2::Object> prototype() const { return prototype_; }
   const BorrowCell<DynamicMap>& dynamic_values() const { return dynamic_; }
 
+  std::size_t slot_count() const { return slots_.size(); }
   Value get_slot(std::uint32_t id) const {
     if (id >= slots_.size()) [[unlikely]]
       base::fatal("Slot index out of bounds");

@@ -67,11 +67,12 @@ public:
   // The same lookup for a site with a fixed name, served from the site's
   // cache when it has seen this vtable as it is now.
   const Property* get_trait(const Multiname& name, LookupCache& cache) const {
-    for (const LookupCache::Entry& e : cache.entries)
-      if (e.shape == shape_) return e.property;
+    LookupCache::Entry* places = cache.places_of(shape_);
+    if (places[0].shape == shape_) return places[0].property;
+    if (places[1].shape == shape_) return places[1].property;
     const Property* found = get_trait(name);
-    cache.entries[cache.next] = {shape_, found};
-    cache.next = static_cast<std::uint8_t>((cache.next + 1) % LookupCache::kEntries);
+    places[1] = places[0];
+    places[0] = {shape_, found};
     return found;
   }
   // Changes whenever the names of the table change; unique to this table.
