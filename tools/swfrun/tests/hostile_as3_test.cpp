@@ -453,14 +453,17 @@ TEST(HostileAs3, TheScriptOfALongClassChainStopsAtTheBudgetOrTheTimeLimit) {
   EXPECT_FALSE(has(in_default.out, "true\n")) << in_default.out.substr(0, 2000);
   EXPECT_LT(in_default.peak_resident_bytes, kResidentScale * (256 + 200) * kMiB);
 
-  // 3 GiB hold the method's tables; the run cannot finish the script within
-  // the limit, in any build.
+  // 3 GiB hold the method's tables; the run cannot finish the script, and
+  // which limit it meets first, the time or the larger budget, depends on
+  // the machine's speed: either ends it cleanly.
   constexpr double kLimit = 5;
   const auto in_large =
       run_hostile(movie("ClassChain3000"), "--frames 2 --memory-budget 3072 --script-limit 5", 20 * kLimit);
   EXPECT_EQ(in_large.status, 0);
-  EXPECT_TRUE(has(in_large.out, "A script in this movie has taken too long to execute and has been terminated."))
+  EXPECT_TRUE(has(in_large.out, "A script in this movie has taken too long to execute and has been terminated.") ||
+              has(in_large.out, "A script in this movie used more than 3072 MiB and has been terminated."))
       << in_large.out.substr(0, 2000);
+  EXPECT_FALSE(has(in_large.out, "true\n")) << in_large.out.substr(0, 2000);
   EXPECT_LT(in_large.peak_resident_bytes, kResidentScale * (3072 + 200) * kMiB);
 }
 
