@@ -514,7 +514,9 @@ TEST_F(SwfFaceDisplayTest, TenSecondsOfTheRunningClockShowWhatWholeRedrawsShow) 
     auto fresh = run_shell({"/s"}, std::to_string(start + 1000LL * second));
     ASSERT_TRUE(fresh.has_value());
     auto whole = fixed_face(*fresh);
-    ASSERT_TRUE(whole.has_value()) << fresh->output();
+    // Whether the run had ended tells a start that died from one that hung.
+    ASSERT_TRUE(whole.has_value()) << (fresh->running() ? "still running; " : "ended; ") << "output:\n"
+                                   << fresh->output();
     EXPECT_TRUE(same_picture(running[second - 1], *whole, 10));
     end_with_key(*fresh);
   }
