@@ -44,7 +44,7 @@ constexpr auto kRunHung = 120s;
 
 class SwarmFaceDisplayTest : public XvfbTest<320, 240> {
 protected:
-  // Starts `movie`, waits until kPlaying after the start and until its
+  // Starts `movie` (a name in the hostile movies' folder, or a full path), waits until kPlaying after the start and until its
   // window is there (a key needs a window to go to), asks the run to end
   // with `ask`, and checks that it ends soon with status 0 and `because` in
   // its log.
@@ -98,8 +98,10 @@ TEST_F(SwarmFaceDisplayTest, FiveThousandClipsAttachedEveryFrame) {
 }
 
 TEST_F(SwarmFaceDisplayTest, AChainOfThreeThousandClasses) {
-  expect_answers_a_key("ClassChain.swf");
-  expect_answers_a_terminate_signal("ClassChain.swf");
+  // A full path: the movie is built beside swfrun's hostile movies.
+  const std::string chain = std::string(OSTREL_CLASS_CHAIN_MOVIE);
+  expect_answers_a_key(chain);
+  expect_answers_a_terminate_signal(chain);
 }
 
 }  // namespace
