@@ -13,7 +13,7 @@
 namespace kestrune::avm2::testing {
 namespace {
 
-namespace natives = globals::flash::display::bitmap_data;
+namespace bitmap_natives = globals::flash::display::bitmap_data;
 
 using Avm2BitmapDataNativesTest = Avm2BuiltinsTest;
 
@@ -29,7 +29,7 @@ TEST(BitmapDataSizeLimits, GrowWithTheRootMoviesVersion) {
                         Case{107374183, 1, 13, false}, Case{0, 10, 13, false}, Case{10, 0, 9, false},
                         // -1 read unsigned; 2^16 squared wraps to 0 in 32 bits but not in 64.
                         Case{4294967295u, 10, 13, false}, Case{65536, 65536, 13, false}}) {
-    EXPECT_EQ(natives::size_within_limits(c.width, c.height, c.version), c.allowed)
+    EXPECT_EQ(bitmap_natives::size_within_limits(c.width, c.height, c.version), c.allowed)
         << c.width << " x " << c.height << " at " << int{c.version};
   }
 }
@@ -40,7 +40,7 @@ TEST_F(Avm2BitmapDataNativesTest, InitReplacesTheAllocatorsStoreAndKeepsItAcross
     ASSERT_TRUE(object->bitmap_data());
     EXPECT_TRUE(object->bitmap_data()->read()->disposed());
     const Value args[] = {Value(3), Value(2), Value(true), Value(static_cast<double>(0xFF00FF00u))};
-    ASSERT_TRUE(natives::init(cx, Value(object), args));
+    ASSERT_TRUE(bitmap_natives::init(cx, Value(object), args));
     root.keep.push_back(Value(object));
   });
   collect();
@@ -53,7 +53,7 @@ TEST_F(Avm2BitmapDataNativesTest, InitReplacesTheAllocatorsStoreAndKeepsItAcross
     EXPECT_FALSE(store->read()->disposed());
     EXPECT_TRUE(*store->read()->avm2_object() == Avm2ObjectHandle(Object(*object))) << "attached both ways";
     const Value at[] = {Value(2), Value(1)};
-    const auto colour = natives::get_pixel32(cx, root.keep.back(), at);
+    const auto colour = bitmap_natives::get_pixel32(cx, root.keep.back(), at);
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->as_number(), static_cast<double>(0xFF00FF00u));
   });
@@ -64,11 +64,11 @@ TEST_F(Avm2BitmapDataNativesTest, AnUnexpectedDrawSourceEndsTheScriptUncatchably
     const Value target(BitmapDataObject::allocate(cx, cx.avm2.classes().bitmap_data.ptr));
     const Value source(ScriptObject::new_object(cx));
     const Value args[] = {source};
-    auto drawn = natives::draw(cx, target, args);
+    auto drawn = bitmap_natives::draw(cx, target, args);
     ASSERT_FALSE(drawn);
     ASSERT_TRUE(drawn.error().is_internal());
     EXPECT_EQ(drawn.error().internal_message(), "BitmapData.draw: unexpected source [object Object]");
-    auto with_quality = natives::draw_with_quality(cx, target, args);
+    auto with_quality = bitmap_natives::draw_with_quality(cx, target, args);
     ASSERT_FALSE(with_quality);
     ASSERT_TRUE(with_quality.error().is_internal());
     EXPECT_EQ(with_quality.error().internal_message(), "BitmapData.drawWithQuality: unexpected source [object Object]");
@@ -78,12 +78,12 @@ TEST_F(Avm2BitmapDataNativesTest, AnUnexpectedDrawSourceEndsTheScriptUncatchably
 TEST_F(Avm2BitmapDataNativesTest, ForeignReceiversAnswerUndefinedFalseOrMinusOne) {
   run([](Context& cx, TestRoot&) {
     const Value plain(ScriptObject::new_object(cx));
-    EXPECT_TRUE(natives::get_width(cx, plain, {})->is_undefined());
-    EXPECT_TRUE(natives::get_rect(cx, plain, {})->is_undefined());
-    const auto hit = natives::hit_test(cx, plain, {});
+    EXPECT_TRUE(bitmap_natives::get_width(cx, plain, {})->is_undefined());
+    EXPECT_TRUE(bitmap_natives::get_rect(cx, plain, {})->is_undefined());
+    const auto hit = bitmap_natives::hit_test(cx, plain, {});
     ASSERT_TRUE(hit && hit->is_bool());
     EXPECT_FALSE(hit->as_bool());
-    const auto compared = natives::compare(cx, plain, {});
+    const auto compared = bitmap_natives::compare(cx, plain, {});
     ASSERT_TRUE(compared && compared->is_integer());
     EXPECT_EQ(compared->as_integer(), -1);
   });
