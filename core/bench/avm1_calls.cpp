@@ -1,7 +1,8 @@
 // Bytecode function calls and a register loop, as a compiler emits them:
 // fib(20) by recursion through DefineFunction2, rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
-// and calls of a method found on an object's prototype.
+// calls of a method found on an object's prototype, reads and stores of an
+// object's member, and members of a string value.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -118,7 +119,7 @@ private:
 constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kReturn = 0x3E, kSubtract = 0x0B,
                        kCallFunction = 0x3D, kAdd2 = 0x47, kMultiply = 0x0C, kModulo = 0x3F, kPop = 0x17,
                        kIncrement = 0x50, kInitObject = 0x43, kDefineLocal = 0x3C, kGetVariable = 0x1C,
-                       kSetMember = 0x4F, kCallMethod = 0x52;
+                       kSetMember = 0x4F, kCallMethod = 0x52, kGetMember = 0x4E;
 
 // A function name(rounds) with rounds in register 3 that runs `round` for i
 // (register 2) from 0 while i < rounds: each round leaves the new s (register
@@ -156,7 +157,8 @@ void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
 // with the method m(a, b) = a + b, and o, whose prototype is p.
 std::vector<std::uint8_t> definitions() {
   Code c;
-  c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__"});
+  c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
+                   "length", "xyz", "indexOf", "q"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -197,6 +199,36 @@ std::vector<std::uint8_t> definitions() {
         .push({Code::pool(5)})
         .op(kCallMethod)
         .push({Code::reg(1)})
+        .op(kAdd2);
+  });
+  // q = {k: 0}; members(rounds): q.k = q.k + 1, then the sum of q.k over
+  // i < rounds: a member read and stored by the pool's string, as compilers
+  // emit member accesses.
+  c.push({Code::pool(14), Code::pool(9), Code::i32(0), Code::i32(1)}).op(kInitObject).op(kDefineLocal);
+  rounds_function(c, "members", 5, [](Code& body) {
+    body.push({Code::pool(14)})
+        .op(kGetVariable)
+        .push({Code::pool(9), Code::pool(14)})
+        .op(kGetVariable)
+        .push({Code::pool(9)})
+        .op(kGetMember)
+        .push({Code::i32(1)})
+        .op(kAdd2)
+        .op(kSetMember)
+        .push({Code::reg(1), Code::pool(14)})
+        .op(kGetVariable)
+        .push({Code::pool(9)})
+        .op(kGetMember)
+        .op(kAdd2);
+  });
+  // strings(rounds): the sum of t.length + t.indexOf("xyz") over i < rounds,
+  // t a string value: members of a string read and called without its box.
+  rounds_function(c, "strings", 7, [](Code& body) {
+    body.push({Code::reg(1), Code::pool(10), Code::pool(11)})
+        .op(kGetMember)
+        .op(kAdd2)
+        .push({Code::pool(12), Code::i32(1), Code::pool(10), Code::pool(13)})
+        .op(kCallMethod)
         .op(kAdd2);
   });
   return c.finish();
@@ -285,5 +317,20 @@ void BM_MethodCalls(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // calls
 }
 BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of a member read, stored and read again: q.k summed after
+// each increment over i < 100000.
+void BM_MemberReadsAndStores(benchmark::State& state) {
+  run_call(state, 7, 100000, 5000050000.0);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_MemberReadsAndStores)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of a string value's length and indexOf: 15 + 12 each.
+void BM_StringValueMembers(benchmark::State& state) {
+  run_call(state, 8, 100000, 2700000);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_StringValueMembers)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm1_calls_bench

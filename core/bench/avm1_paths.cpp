@@ -75,4 +75,26 @@ void BM_DottedPathRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DottedPathRead);
 
+// GetVariable "String" in a function on the clip's timeline: its locals,
+// then the clip (its object, prototypes and children), then the global
+// object, which holds the name.
+void BM_GlobalReadPastTimeline(benchmark::State& state) {
+  with_root_activation([&](Context& cx, Activation& act, Object clip) {
+    const auto timeline = cx.mc.make<Scope>(clip, cx.avm1.environment(8).global_scope, ScopeClass::Target);
+    const auto locals = cx.mc.make<Scope>(Object::make(cx.strings, std::nullopt), timeline, ScopeClass::Local);
+    Activation function(cx, ActivationIdentifier::root("[Function]"), 8, locals, cx.avm1.constant_pool(),
+                        act.base_clip(), Value(clip));
+    const AvmString name = cx.strings.interner.intern_wstr(cx.mc, wstr::WStr::from_latin1("String"));
+    if (auto first = function.get_variable(name); !first || !first->value.is_object()) {
+      state.SkipWithError("String not found");
+      return;
+    }
+    for (auto _ : state) {
+      auto v = function.get_variable(name);
+      benchmark::DoNotOptimize(v);
+    }
+  });
+}
+BENCHMARK(BM_GlobalReadPastTimeline);
+
 }  // namespace avm1_paths_bench

@@ -200,6 +200,19 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   return true;
 }
 
+// SetMember of a string name into an object's own plain member held by that
+// string (own_member.hpp): the three operands dropped. Out of the run loop,
+// like own_member.
+[[gnu::noinline]] inline bool own_store(Activation& activation, Avm1& avm1) {
+  if (avm1.stack_len() < 3) return false;
+  const Value* top = avm1.top(3);
+  if (!top[0].is_object() || !top[1].is_string() ||
+      !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(), top[2]))
+    return false;
+  avm1.drop(3);
+  return true;
+}
+
 // GetVariable of a name the look-up cache answers for from this chain: the
 // whole read, as get_variable gives it (SWF 4's rule on clips left to the
 // handler).
@@ -345,6 +358,7 @@ template <class Compare>
     }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::GetMember: return ran(own_member(activation, avm1));
+    case ActionKind::SetMember: return ran(own_store(activation, avm1));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));

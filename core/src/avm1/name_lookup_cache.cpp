@@ -35,6 +35,7 @@ bool NameLookupCache::store(Activation& activation, gc::Gc<Scope> scope, AvmStri
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
     if (at->scope_class == ScopeClass::Target || at->values.cell().borrow()->properties.shape() != entry.shapes[i])
       return false;
+    if (i == entry.clip.link && !entry.clip_passes(activation, at->values)) return false;
     at = *at->parent;
   }
   auto data = at->values.cell().borrow_mut(activation.mc());
@@ -80,15 +81,58 @@ void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmS
       slot = made;
       return;
     }
+    if (passed == kMaxPassed || !at->parent) return refuse();
+    made.shapes[passed] = properties.shape();
     // A link passed must be unable to answer for the name but by a new
-    // entry: a plain object with no prototype to search.
-    if (passed == kMaxPassed || !data->native.is(NativeKind::None) ||
-        properties.find(proto_name.as_wstr(), case_sensitive) || !at->parent) {
+    // entry: a plain object with no prototype to search, or one clip's
+    // object whose chain the entry keeps.
+    if (data->native.display_object_in() != nullptr && made.clip.link == 0xFF) {
+      if (!remember_clip(activation, values, name, hash, passed, made)) return refuse();
+    } else if (!data->native.is(NativeKind::None) || properties.find(proto_name.as_wstr(), case_sensitive)) {
       return refuse();
     }
-    made.shapes[passed] = properties.shape();
     at = *at->parent;
   }
+}
+
+bool NameLookupCache::remember_clip(Activation& activation, Object object, AvmString name, std::uint64_t hash,
+                                    std::uint8_t passed, Entry& made) {
+  // Names beginning with an underscore may be the clip's display properties
+  // or special names, which the walk asks the clip for.
+  const wstr::WStr units = name.as_wstr();
+  if (units.is_empty() || units.unit(0) == '_') return false;
+  const bool case_sensitive = activation.is_case_sensitive();
+  const AvmString proto_name = activation.common().str_dunder_proto();
+  ClipLink clip;
+  clip.link = passed;
+  std::optional<DisplayHandle> shown;
+  Object at = object;
+  for (std::uint8_t depth = 0;; ++depth) {
+    auto data = at.cell().borrow();
+    const auto& properties = data->properties;
+    const NativeKind kind = data->native.kind();
+    if (kind == NativeKind::Super || properties.find_hashed(units, hash, case_sensitive)) return false;
+    if (depth == 0) {
+      shown = *data->native.display_object_in();
+    } else {
+      // A prototype that is itself a clip's object answers for its children.
+      if (data->native.display_object_in() != nullptr) return false;
+      clip.prototypes[depth - 1] = at;
+      clip.shapes[depth - 1] = properties.shape();
+    }
+    clip.kinds[depth] = static_cast<std::uint8_t>(kind);
+    const auto proto = properties.find(proto_name.as_wstr(), case_sensitive);
+    clip.proto_positions[depth] = proto ? static_cast<std::uint32_t>(*proto) : kNoProto;
+    const Value next = proto ? properties.entries()[*proto].value.value : Value();
+    if (!next.is_object()) break;
+    if (depth == kMaxClipPrototypes) return false;
+    at = next.as_object_unchecked();
+    clip.count = static_cast<std::uint8_t>(depth + 1);
+  }
+  DisplayHost& display = activation.context().display;
+  if (display.is_avm1_removed(*shown) || display.child_by_name(*shown, units, case_sensitive)) return false;
+  made.clip = clip;
+  return true;
 }
 
 }  // namespace kestrune::avm1

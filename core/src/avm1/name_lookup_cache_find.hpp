@@ -29,6 +29,7 @@ inline bool NameLookupCache::holder_of(Activation& activation, gc::Gc<Scope> sco
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
     if (at->values.cell().borrow()->properties.shape() != entry.shapes[i]) return false;
+    if (i == entry.clip.link && !entry.clip_passes(activation, at->values)) return false;
     at = *at->parent;
   }
   const Object holder = at->values;
@@ -53,6 +54,34 @@ inline bool NameLookupCache::find_inline(Activation& activation, gc::Gc<Scope> s
   out.value = found.value;
   out.holder.emplace(*found.holder);
   return true;
+}
+
+inline bool NameLookupCache::Entry::clip_passes(Activation& activation, Object object) const {
+  const DisplayHandle* shown;
+  Value next;
+  {
+    auto data = object.cell().borrow();
+    if (static_cast<std::uint8_t>(data->native.kind()) != clip.kinds[0]) return false;
+    shown = data->native.display_object_in();
+    if (shown == nullptr) return false;
+    if (clip.proto_positions[0] != kNoProto) next = data->properties.entries()[clip.proto_positions[0]].value.value;
+  }
+  for (std::uint8_t i = 0; i < clip.count; ++i) {
+    const Object prototype = *clip.prototypes[i];
+    if (!next.is_object() || !Object::ptr_eq(next.as_object_unchecked(), prototype)) return false;
+    auto data = prototype.cell().borrow();
+    if (data->properties.shape() != clip.shapes[i] ||
+        static_cast<std::uint8_t>(data->native.kind()) != clip.kinds[i + 1])
+      return false;
+    const std::uint32_t position = clip.proto_positions[i + 1];
+    next = position == kNoProto ? Value() : data->properties.entries()[position].value.value;
+  }
+  // The chain still ends where it ended; a removed clip hides its own
+  // members from the walk, and a child by the name answers for it.
+  if (next.is_object()) return false;
+  DisplayHost& display = activation.context().display;
+  return !display.is_avm1_removed(*shown) &&
+         !display.child_by_name(*shown, name->as_wstr(), activation.is_case_sensitive());
 }
 
 inline bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {

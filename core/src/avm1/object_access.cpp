@@ -123,6 +123,10 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
   // holds, so that object is not searched again.
   std::optional<Examined> answered;
   if (start.is_object()) {
+    // A stored member the start object holds by this very string is what
+    // the walk finds first (a method of a built-in object called by a pool
+    // name), with neither the cache nor a hash.
+    if (Value own; own_stored_identical(activation, start.as_object_unchecked(), name, own)) return Found{own, 0};
     if (const auto hit = cache.find(activation, start.as_object_unchecked(), name)) {
       // A stored value is the answer; an accessor is called by the walk from
       // its holder on.

@@ -43,6 +43,24 @@ namespace kestrune::avm1 {
   return true;
 }
 
+// The store of `value` into the member `name` held by this very string, as
+// Object::set makes it when the object's own plain entry takes it (no
+// setter, no watcher of the name, an object of no kind that stores by rules
+// of its own); false, with nothing done, otherwise. Only where names have
+// case, like own_stored_identical.
+[[gnu::always_inline]] inline bool store_own_identical(Activation& activation, Object object, AvmString name,
+                                                       Value value) {
+  if (!activation.is_case_sensitive() || name.is_empty()) return false;
+  auto data = object.cell().borrow_mut(activation.mc());
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
+  Property* p = data->properties.get_identical_mut(name);
+  if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), true)))
+    return false;
+  p->overwrite(value);
+  return true;
+}
+
 // A whole number below the count of interned index names, into `index`.
 // Whole is tested by converting back (std::trunc is a library call here);
 // the range test comes first, so the conversion is always defined.

@@ -2,18 +2,33 @@
 
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/prototype_lookup_cache.hpp"
+#include "core/avm1/property.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1 {
 
 namespace {
 
+// plain_stored_on_chain of `name` from `start`, through the prototype
+// look-up cache: each call on a string value reads the global String, its
+// prototype and the method, from maps large enough to be searched by hash.
+std::optional<Value> remembered_stored(Activation& activation, Object start, AvmString name) {
+  PrototypeLookupCache& cache = activation.avm1().prototype_lookup_cache();
+  if (const auto hit = cache.find(activation, start, name)) {
+    if (hit->property->getter) return std::nullopt;
+    return hit->property->value;
+  }
+  const auto found = plain_stored_on_chain(activation, Value(start), name);
+  if (found) cache.remember(activation, start, name);
+  return found;
+}
+
 // The global String, when it is the built-in constructor and reading it runs
 // no script.
 std::optional<Object> builtin_string_constructor(Activation& activation) {
-  static const std::uint64_t name_hash = property_key_hash(wstr::WStr::from_latin1("String"));
   const Object global = activation.environment().global();
-  const auto found = plain_stored_on_chain(activation, Value(global), activation.common().str_String(), name_hash);
+  const auto found = remembered_stored(activation, global, activation.common().str_String());
   if (!found || !found->is_object()) return std::nullopt;
   const Object constructor = found->as_object_unchecked();
   const auto function = as_function(constructor);
@@ -49,10 +64,9 @@ Result<std::optional<Value>> call_unboxed_string_method(Activation& activation, 
   const auto constructor = builtin_string_constructor(activation);
   if (!constructor) return std::nullopt;
   // The box's "__proto__" is what String.prototype holds when it is made.
-  const auto prototype = plain_stored_on_chain(activation, Value(*constructor), activation.common().str_prototype(),
-                                               key_hash::kPrototype);
-  if (!prototype) return std::nullopt;
-  const auto method = plain_stored_on_chain(activation, *prototype, name);
+  const auto prototype = remembered_stored(activation, *constructor, activation.common().str_prototype());
+  if (!prototype || !prototype->is_object()) return std::nullopt;
+  const auto method = remembered_stored(activation, prototype->as_object_unchecked(), name);
   if (!method || !method->is_object()) return std::nullopt;
   const auto function = as_function(method->as_object_unchecked());
   if (!function) return std::nullopt;

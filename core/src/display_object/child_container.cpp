@@ -272,6 +272,8 @@ std::optional<DisplayObject> ChildContainer::child_by_name(wstr::WStr name, bool
       if (has_name(child, name, case_sensitive)) return child;
     return std::nullopt;
   }
+  // (The map hashes the name even when it holds none.)
+  if (names_.empty()) return std::nullopt;
   const auto it = names_.find(name);
   if (it == names_.end()) return std::nullopt;
   const auto& namesakes = it->second;

@@ -23,6 +23,12 @@ double number_of(Result<CallableValue> read) {
   return read->value.as_number_unchecked();
 }
 
+// The same number, or the same object.
+bool same(Value a, Value b) {
+  if (a.is_number() && b.is_number()) return a.as_number_unchecked() == b.as_number_unchecked();
+  return a.is_object() && b.is_object() && Object::ptr_eq(a.as_object_unchecked(), b.as_object_unchecked());
+}
+
 // Locals (a plain object without prototype, passed on the way) over the
 // holder of "x" (an object with Object.prototype) over the global scope.
 struct Chain {
@@ -127,6 +133,86 @@ TEST(NameLookupCache, AReadFromARemovedClipGoesBackToTheWalk) {
     gc::Gc<testing::FakeClip>::write(cx.mc, clip).removed = true;
     EXPECT_EQ(number_of(act.get_variable(x)), 2);
   });
+}
+
+// Locals over a clip's timeline (its object under a prototype of its own,
+// over Object.prototype) over the global scope, which holds "x": a function's
+// chain. Reads of "x" pass the clip; whatever changed on the clip or its
+// prototypes between them, the read gives what the walk gives.
+TEST(NameLookupCache, ReadsPastAClipFollowItsChildrenAndPrototypes) {
+  struct Clip {
+    gc::Gc<testing::FakeClip> clip;
+    Object object;
+    Object prototype;
+  };
+  struct Case {
+    const char* what;
+    // Makes the change; gives the value the read must then give.
+    std::function<Value(Context&, Harness&, testing::TestRoot&, Activation&, const Clip&)> change;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Context&, Harness&, testing::TestRoot&, Activation&, const Clip&) { return Value(9); }},
+      {"a child by the name placed in the clip",
+       [](Context& cx, Harness& h, testing::TestRoot& root, Activation&, const Clip& c) {
+         return Value(*h.new_clip(cx, root, "x", c.clip, 7)->object);
+       }},
+      {"the name defined on the clip's object",
+       [](Context& cx, Harness&, testing::TestRoot&, Activation&, const Clip& c) {
+         c.object.define_value(cx.mc, interned(cx, "x"), Value(3), Attribute::None);
+         return Value(3);
+       }},
+      {"the name defined on the clip's prototype",
+       [](Context& cx, Harness&, testing::TestRoot&, Activation&, const Clip& c) {
+         c.prototype.define_value(cx.mc, interned(cx, "x"), Value(4), Attribute::None);
+         return Value(4);
+       }},
+      {"the name defined on Object.prototype",
+       [](Context& cx, Harness&, testing::TestRoot&, Activation&, const Clip&) {
+         cx.avm1.environment(7).prototypes.object.define_value(cx.mc, interned(cx, "x"), Value(6), Attribute::None);
+         return Value(6);
+       }},
+      {"the clip's prototype replaced in place by one holding the name",
+       [](Context& cx, Harness&, testing::TestRoot&, Activation& act, const Clip& c) {
+         const Object other = Object::make(cx.strings, std::nullopt);
+         other.define_value(cx.mc, interned(cx, "x"), Value(5), Attribute::None);
+         c.object.set_local_value(act, cx.common().str_dunder_proto(), Value(other));
+         return Value(5);
+       }},
+      {"the prototype's own prototype replaced in place by one holding the name",
+       [](Context& cx, Harness&, testing::TestRoot&, Activation& act, const Clip& c) {
+         const Object other = Object::make(cx.strings, std::nullopt);
+         other.define_value(cx.mc, interned(cx, "x"), Value(8), Attribute::None);
+         c.prototype.set_local_value(act, cx.common().str_dunder_proto(), Value(other));
+         return Value(8);
+       }},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot& root) {
+      Environment& env = cx.avm1.environment(7);
+      env.global().define_value(cx.mc, interned(cx, "x"), Value(9), Attribute::None);
+      const auto clip = h.new_clip(cx, root, "c", h.level0(), 7);
+      const Clip made{clip, *clip->object, Object::make(cx.strings, Value(env.prototypes.object))};
+      const AvmString x = interned(cx, "x");
+      Activation setup = activation_on(cx, h, chain_of(cx, 7), 7);
+      made.object.set_local_value(setup, cx.common().str_dunder_proto(), Value(made.prototype));
+      const Object locals = Object::make(cx.strings, std::nullopt);
+      const auto timeline = cx.mc.make<Scope>(made.object, env.global_scope, ScopeClass::Target);
+      const auto scope = cx.mc.make<Scope>(locals, timeline, ScopeClass::Local);
+      Activation act(cx, ActivationIdentifier::root("[Test]"), 7, scope, cx.avm1.constant_pool(),
+                     testing::handle_of(clip), Value(made.object));
+      ASSERT_EQ(number_of(act.get_variable(x)), 9) << c.what;  // walked, then remembered
+      ASSERT_EQ(number_of(act.get_variable(x)), 9) << c.what;  // remembered
+      const Value expected = c.change(cx, h, root, act, made);
+      for (const char* read : {"", " (read again)"}) {
+        const Result<CallableValue> got = act.get_variable(x);
+        const Result<CallableValue> walked = Scope::resolve(act, scope, x);
+        ASSERT_TRUE(got && walked) << c.what << read;
+        EXPECT_TRUE(same(got->value, expected)) << c.what << read;
+        EXPECT_TRUE(same(walked->value, expected)) << c.what << read;
+      }
+    });
+  }
 }
 
 // A store of a remembered name goes where the store's own walk goes: to the

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -217,6 +219,74 @@ TEST(ObjectActions, SetMemberByTheKeysOwnStringStoresToTheEntryTheVersionsCaseRu
       EXPECT_EQ(stored("foo"), version >= 7 ? 1 : 9) << int(version);
     }
   });
+}
+
+// What a setter or a watcher of "k" was given.
+double g_given = 0;
+Result<Value> record_setter(Activation&, Object, std::span<const Value> args) {
+  g_given = args[0].as_number_unchecked();
+  return Value();
+}
+Result<Value> getter_of_k(Activation&, Object, std::span<const Value>) { return Value(1); }
+Result<Value> watcher_times_10(Activation&, Object, std::span<const Value> args) {
+  g_given = args[2].as_number_unchecked();
+  return Value(args[2].as_number_unchecked() * 10);
+}
+
+// A store of 9 into the member "k" an object holds by the pool's very
+// string, as compilers emit member stores: the member's own rules still
+// decide what is stored.
+TEST(ObjectActions, SetMemberIntoAnOwnEntryKeepsTheEntrysRules) {
+  struct Case {
+    const char* what;
+    std::function<Object(Context&, Activation&, AvmString)> make;
+    double stored;  // "k" read back after the store
+    double given;   // what a setter or watcher was given (0: none ran)
+  };
+  const auto plain = [](Context& cx, AvmString k, Attribute attributes) {
+    const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    o.define_value(cx.mc, k, Value(1), attributes);
+    return o;
+  };
+  const Case cases[] = {
+      {"a plain entry", [&](Context& cx, Activation&, AvmString k) { return plain(cx, k, Attribute::None); }, 9, 0},
+      {"a read-only entry",
+       [&](Context& cx, Activation&, AvmString k) { return plain(cx, k, Attribute::READ_ONLY); }, 1, 0},
+      {"an entry with a setter",
+       [&](Context& cx, Activation&, AvmString k) {
+         const Object o = plain(cx, k, Attribute::None);
+         o.add_property(cx.mc, k, testing::native_fn(cx, getter_of_k), testing::native_fn(cx, record_setter),
+                        Attribute::None);
+         return o;
+       },
+       1, 9},
+      {"a watched entry",
+       [&](Context& cx, Activation& act, AvmString k) {
+         const Object o = plain(cx, k, Attribute::None);
+         o.watch(act, k, testing::native_fn(cx, watcher_times_10), Value());
+         return o;
+       },
+       90, 9},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    g_given = 0;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Activation act = make_activation(cx, h, 7);
+      const AvmString k = interned(cx, "k");
+      const Object o = c.make(cx, act, k);
+      ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
+      run_frame(cx, h,
+                Code().constant_pool({"o", "k"}).push_constant(0).op(Op::GetVariable).push_constant(1).push_int(9).op(
+                    Op::SetMember),
+                7);
+      const auto read = o.get(act, k);
+      ASSERT_TRUE(read && read->is_number()) << c.what;
+      EXPECT_EQ(read->as_number_unchecked(), c.stored) << c.what;
+      EXPECT_EQ(g_given, c.given) << c.what;
+      EXPECT_EQ(cx.avm1.stack_len(), 0u) << c.what;
+    });
+  }
 }
 
 }  // namespace

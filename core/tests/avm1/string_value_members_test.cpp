@@ -35,11 +35,14 @@ TEST(StringValueMembers, LengthOfAStringValueFollowsTheBox) {
   for (const Case& c : cases) {
     Harness h;
     h.mutate([&](Context& cx, testing::TestRoot&) {
+      const Code read = Code().push_str("hello").push_str(c.name).op(Op::GetMember);
+      // Read once before the change too, which must not outlive it.
+      ASSERT_EQ(run_and_take(h, cx, read, c.version).size(), 1u);
       if (c.replace_string) {
         Activation act = make_activation(cx, h, c.version);
         ASSERT_TRUE(cx.avm1.environment(c.version).global().set(act, str(cx, "String"), Value(5)));
       }
-      const auto got = run_and_take(h, cx, Code().push_str("hello").push_str(c.name).op(Op::GetMember), c.version);
+      const auto got = run_and_take(h, cx, read, c.version);
       ASSERT_EQ(got.size(), 1u);
       if (c.expected) {
         ASSERT_TRUE(got[0].is_number()) << c.name << " " << int(c.version);
@@ -87,6 +90,12 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
       Activation act = make_activation(cx, h, c.version);
       const Object string_proto = cx.avm1.environment(c.version).prototypes.string;
       const auto builtin = [&](std::string_view name) { return *string_proto.get_local_stored(act, str(cx, name)); };
+      // "hello".method(1, 3)
+      const Code call = Code().push_num(3).push_num(1).push_num(2).push_str("hello").push_str(c.method).op(
+          Op::CallMethod);
+      // Called once before the change too: what the first call found and
+      // remembered must not outlive the change.
+      ASSERT_EQ(run_and_take(h, cx, call, c.version).size(), 1u);
       switch (c.change) {
         case Change::None: break;
         case Change::OverrideSubstring:
@@ -108,9 +117,6 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
           break;
         }
       }
-      // "hello".method(1, 3)
-      const Code call = Code().push_num(3).push_num(1).push_num(2).push_str("hello").push_str(c.method).op(
-          Op::CallMethod);
       const auto got = run_and_take(h, cx, call, c.version);
       ASSERT_EQ(got.size(), 1u);
       const std::string where = std::string(c.method) + " " + std::to_string(c.version);

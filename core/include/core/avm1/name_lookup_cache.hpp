@@ -9,7 +9,13 @@
 // on the way (plain objects without a prototype, which can only gain the
 // name by a new entry) and the link whose object holds it as a stored value
 // of its own, each with its property map's shape, and the entry's position
-// in the holder's map. It answers only while every one of those shapes is
+// in the holder's map. One link passed may be a clip's object (a function's
+// timeline, between its locals and the global object): the entry then also
+// keeps that object's prototypes with their shapes and where each object
+// keeps its "__proto__", and on each answer tests that the chain still links
+// them, that the clip is not removed and that it has no child by the name
+// (children answer by name, and no map's shape sees them come). It answers
+// only while every one of those shapes is
 // unchanged: then no link passed has gained the name and the holder's entry
 // is where it was, so its value read now is what the walk would give. The
 // entry's property is looked at again on each answer (a getter, a hidden
@@ -34,11 +40,14 @@ public:
   static constexpr std::size_t kEntries = 64;
   // Links passed before the holder, at most.
   static constexpr std::size_t kMaxPassed = 3;
+  // Prototypes of a clip's object passed, at most (a clip's chain is its
+  // class's prototype, MovieClip's and Object's).
+  static constexpr std::size_t kMaxClipPrototypes = 4;
 
   // The value and holder of `name` read from `scope`, when an entry still
   // answers for them. `refused` is set when the entry says the chain cannot
   // be answered for: remembering it again would be wasted (a chain through a
-  // clip's object, whose children answer by name), while the entry stays.
+  // getter, or a clip with a child by the name), while the entry stays.
   // The answer is written into `out` field by field, where the caller reads
   // it (built apart and copied, it would be read back over its parts' stores).
   bool find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, CallableValue& out) const;
@@ -72,14 +81,29 @@ public:
     for (const Entry& entry : entries_) {
       tracer.trace(entry.scope);
       tracer.trace(entry.name);
+      for (const auto& prototype : entry.clip.prototypes) tracer.trace(prototype);
     }
   }
 
 private:
+  static constexpr std::uint32_t kNoProto = ~std::uint32_t{0};
+  // A clip's object passed on the way and its prototype chain, none of them
+  // holding the name at all.
+  struct ClipLink {
+    std::array<std::optional<Object>, kMaxClipPrototypes> prototypes{};
+    std::array<std::uint64_t, kMaxClipPrototypes> shapes{};
+    // Where the clip's object ([0]) and each prototype ([i + 1]) keeps its
+    // "__proto__" (kNoProto: nowhere).
+    std::array<std::uint32_t, kMaxClipPrototypes + 1> proto_positions{};
+    std::array<std::uint8_t, kMaxClipPrototypes + 1> kinds{};
+    std::uint8_t count = 0;   // prototypes
+    std::uint8_t link = 0xFF;  // which link passed (0xFF: none)
+  };
   struct Entry {
     std::optional<gc::Gc<Scope>> scope;
     std::optional<AvmString> name;
     std::array<std::uint64_t, kMaxPassed + 1> shapes{};
+    ClipLink clip;
     std::uint32_t position = 0;
     std::uint8_t passed = 0;
     std::uint8_t swf_version = 0;
@@ -88,7 +112,14 @@ private:
     bool refused = false;
     bool storable = false;  // as remember was told
     inline bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
+    // Whether the clip's object passed still cannot answer for the name but
+    // by a change its map's shape shows (which the caller tests).
+    inline bool clip_passes(Activation& activation, Object object) const;
   };
+  // Remembers the clip's object `object` as the link `passed` of `made`, when
+  // it and its prototypes cannot answer for `name`; false otherwise.
+  static bool remember_clip(Activation& activation, Object object, AvmString name, std::uint64_t hash,
+                            std::uint8_t passed, Entry& made);
   static inline std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
   // The holder and value an entry answers with. Plain fields, no optionals:
   // an optional object copied as a whole is read back as one 16-byte word
