@@ -166,23 +166,28 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   return false;
 }
 
-// Pushes of one or two values, the most common, take no loop: the loop's
+// Pushes of up to three values, the most common, take no loop: the loop's
 // set-up (its end, the room for its values, the registers it keeps) costs
 // more than the values.
 [[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   using Kind = ReadyPushValue::Kind;
   const ReadyPushValue* const first = decoded.ready_push.data();
-  if (decoded.ready_count <= 2) {
+  if (decoded.ready_count <= 3) {
     if (decoded.ready_count == 0) return;
-    Value* out = avm1.stack_room_for(2);
+    Value* out = avm1.stack_room_for(3);
     const std::span<Value> registers = activation.local_registers();
     if (!ready_value_to(activation, first[0], registers, out)) {
       push_ready_from(activation, avm1, decoded, 0);
       return;
     }
-    if (decoded.ready_count == 2 && !ready_value_to(activation, first[1], registers, out + 1)) {
+    if (decoded.ready_count >= 2 && !ready_value_to(activation, first[1], registers, out + 1)) {
       avm1.commit_stack_to(out + 1);
       push_ready_from(activation, avm1, decoded, 1);
+      return;
+    }
+    if (decoded.ready_count == 3 && !ready_value_to(activation, first[2], registers, out + 2)) {
+      avm1.commit_stack_to(out + 2);
+      push_ready_from(activation, avm1, decoded, 2);
       return;
     }
     avm1.commit_stack_to(out + decoded.ready_count);
