@@ -1,7 +1,8 @@
 // Bytecode function calls and a register loop, as a compiler emits them:
 // fib(20) by recursion through DefineFunction2, rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
-// and calls of a method found on an object's prototype.
+// calls of a method found on an object's prototype, and a loop whose rounds
+// branch both ways of an if.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -156,7 +157,7 @@ void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
 // with the method m(a, b) = a + b, and o, whose prototype is p.
 std::vector<std::uint8_t> definitions() {
   Code c;
-  c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__"});
+  c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "branches"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -198,6 +199,20 @@ std::vector<std::uint8_t> definitions() {
         .op(kCallMethod)
         .push({Code::reg(1)})
         .op(kAdd2);
+  });
+  // branches(rounds): s + 1 for odd i, s + 2 for even i, for i < rounds:
+  // an If taken every other round and a Jump over the other way.
+  rounds_function(c, "branches", 5, [](Code& body) {
+    body.push({Code::reg(2), Code::i32(2)})
+        .op(kModulo)
+        .branch(kIf, 7)
+        .push({Code::reg(1), Code::i32(2)})
+        .op(kAdd2)
+        .branch(kJump, 8)
+        .label(7)
+        .push({Code::reg(1), Code::i32(1)})
+        .op(kAdd2)
+        .label(8);
   });
   return c.finish();
 }
@@ -277,6 +292,13 @@ void BM_RegisterLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of an if/else on i % 2: 1 added for odd i, 2 for even i.
+void BM_BranchingLoop(benchmark::State& state) {
+  run_call(state, 7, 100000, 150000);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_BranchingLoop)->Unit(benchmark::kMillisecond);
 
 // 100,000 calls of a method its object inherits: o.m(1, i) summed over
 // i < 100000.
