@@ -97,6 +97,20 @@ TEST(PushAction, ClipObjectsFromRegistersBecomeClipValues) {
   });
 }
 
+// f(a, b, c) with the body, called with the clip "a" of level 0, the number
+// 5 and a plain object: registers 1 to 3 hold them, register 7 is past the
+// frame's registers.
+testing::Code call_of_f(const testing::Code& body) {
+  namespace flags = swf::avm1::types;
+  testing::Code frame;
+  frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
+                         {{1, "a"}, {2, "b"}, {3, "c"}}, body);
+  frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
+  frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
+  frame.op(swf::avm1::ActionCode::CallFunction);
+  return frame;
+}
+
 // One Push of a function's registers, pool entries and literals mixed: each
 // value as the full rule gives it, in order, whether it is pushed by the run
 // loop's own steps or, from the first clip or literal on, by the general ones.
@@ -104,20 +118,11 @@ TEST(PushAction, MixedValuesOfAFunctionFrameKeepTheirOrder) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     h.new_clip(cx, root, "a", h.level0(), 7);
-    // f(a, b, c): a clip, a number and a plain object in registers 1 to 3;
-    // register 7 is past the frame's registers.
     testing::Code body;
     body.constant_pool({"k"});
     body.raw(0x96, {4, 2, 4, 1, 0, 'l', 'i', 't', 0, 8, 0, 4, 7, 4, 3, 4, 2});
     body.raw(0x96, {4, 3, 4, 2, 8, 0});
-    namespace flags = swf::avm1::types;
-    testing::Code frame;
-    frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
-                           {{1, "a"}, {2, "b"}, {3, "c"}}, body);
-    frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
-    frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
-    frame.op(swf::avm1::ActionCode::CallFunction);
-    const std::vector<Value> values = testing::run_and_take(h, cx, frame);
+    const std::vector<Value> values = testing::run_and_take(h, cx, call_of_f(body));
     ASSERT_EQ(values.size(), 11u);
     const auto is_five = [](const Value& v) { return v.is_number() && v.as_number_unchecked() == 5; };
     const auto is_text = [](const Value& v, std::string_view t) { return v.is_string() && text(v.as_string_unchecked()) == t; };
@@ -175,14 +180,7 @@ TEST(PushAction, ShortPushesKeepTheirOrderWhereAValueTakesTheFullRule) {
       testing::Code body;
       body.constant_pool({"k"});
       body.raw(0x96, c.payload);
-      namespace flags = swf::avm1::types;
-      testing::Code frame;
-      frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
-                             {{1, "a"}, {2, "b"}, {3, "c"}}, body);
-      frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
-      frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
-      frame.op(swf::avm1::ActionCode::CallFunction);
-      const std::vector<Value> values = testing::run_and_take(h, cx, frame);
+      const std::vector<Value> values = testing::run_and_take(h, cx, call_of_f(body));
       ASSERT_EQ(values.size(), c.pushed.size() + 1) << c.what;  // and f's result
       for (std::size_t i = 0; i < c.pushed.size(); ++i) {
         const Value& v = values[i];
