@@ -2,7 +2,8 @@
 // fib(20) by recursion through DefineFunction2, rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
 // calls of a method found on an object's prototype, reads and stores of an
-// object's member, and members of a string value.
+// object's member, members of a string value, and a loop whose rounds branch
+// both ways of an if.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -158,7 +159,8 @@ void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
 std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
-                   "length", "xyz", "indexOf", "q"});
+                   "length", "xyz", "indexOf", "q",
+                   "branches"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -230,6 +232,20 @@ std::vector<std::uint8_t> definitions() {
         .push({Code::pool(12), Code::i32(1), Code::pool(10), Code::pool(13)})
         .op(kCallMethod)
         .op(kAdd2);
+  });
+  // branches(rounds): s + 1 for odd i, s + 2 for even i, for i < rounds:
+  // an If taken every other round and a Jump over the other way.
+  rounds_function(c, "branches", 9, [](Code& body) {
+    body.push({Code::reg(2), Code::i32(2)})
+        .op(kModulo)
+        .branch(kIf, 11)
+        .push({Code::reg(1), Code::i32(2)})
+        .op(kAdd2)
+        .branch(kJump, 12)
+        .label(11)
+        .push({Code::reg(1), Code::i32(1)})
+        .op(kAdd2)
+        .label(12);
   });
   return c.finish();
 }
@@ -309,6 +325,13 @@ void BM_RegisterLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of an if/else on i % 2: 1 added for odd i, 2 for even i.
+void BM_BranchingLoop(benchmark::State& state) {
+  run_call(state, 15, 100000, 150000);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_BranchingLoop)->Unit(benchmark::kMillisecond);
 
 // 100,000 calls of a method its object inherits: o.m(1, i) summed over
 // i < 100000.

@@ -142,9 +142,57 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 // call are pushed here, and at the first other one the rest is left to
 // push_ready_from. With no call in it, the loop keeps its state in the
 // registers a call would clobber, instead of spilling the run loop's own.
+// One ready value written at `out` when it needs no call (what push_ready's
+// loop does for it); false when it takes the full rule (`out` then holds
+// nothing of use).
+[[gnu::always_inline]] inline bool ready_value_to(Activation& activation, const ReadyPushValue& value,
+                                                  std::span<Value> registers, Value* out) {
+  using Kind = ReadyPushValue::Kind;
+  if (value.kind == Kind::Constant) {
+    *out = value.constant;
+    return true;
+  }
+  if (value.kind == Kind::Register && value.number < registers.size()) {
+    Value::copy_by_words(registers[value.number], out);
+    return !out->is_object() || !holds_display_payload(out->as_object_unchecked());
+  }
+  if (value.kind == Kind::Pool) {
+    const auto pool = activation.constant_pool().borrow();
+    if (value.number < pool->size()) {
+      Value::copy_by_words((*pool)[value.number], out);
+      return !out->is_object();
+    }
+  }
+  return false;
+}
+
+// Pushes of up to three values, the most common, take no loop: the loop's
+// set-up (its end, the room for its values, the registers it keeps) costs
+// more than the values.
 [[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   using Kind = ReadyPushValue::Kind;
   const ReadyPushValue* const first = decoded.ready_push.data();
+  if (decoded.ready_count <= 3) {
+    if (decoded.ready_count == 0) return;
+    Value* out = avm1.stack_room_for(3);
+    const std::span<Value> registers = activation.local_registers();
+    if (!ready_value_to(activation, first[0], registers, out)) {
+      push_ready_from(activation, avm1, decoded, 0);
+      return;
+    }
+    if (decoded.ready_count >= 2 && !ready_value_to(activation, first[1], registers, out + 1)) {
+      avm1.commit_stack_to(out + 1);
+      push_ready_from(activation, avm1, decoded, 1);
+      return;
+    }
+    if (decoded.ready_count == 3 && !ready_value_to(activation, first[2], registers, out + 2)) {
+      avm1.commit_stack_to(out + 2);
+      push_ready_from(activation, avm1, decoded, 2);
+      return;
+    }
+    avm1.commit_stack_to(out + decoded.ready_count);
+    return;
+  }
   const ReadyPushValue* const end = first + decoded.ready_count;
   Value* out = avm1.stack_room_for(decoded.ready_count);
   const std::span<Value> registers = activation.local_registers();
@@ -244,9 +292,11 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 }
 
 // What run did: ran the action (the next one follows), ran a branch (the
-// reader is at its target), met a Return (the run loop returns the top
-// value as its handler would), or left the action to its handler.
-enum class Step : std::uint8_t { Ran, Branched, Returned, Declined };
+// reader is at its target), ran a branch to the target `last` links to
+// (which then follows, the reader left where it was), met a Return (the run
+// loop returns the top value as its handler would), or left the action to
+// its handler.
+enum class Step : std::uint8_t { Ran, Branched, Linked, Returned, Declined };
 
 // The reader is moved only by a branch taken: the run loop follows the link
 // to the next action without it.
@@ -256,15 +306,62 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return Step::Branched;
 }
 
+// A Jump's or If's branch taken. A Jump or If reaches one position besides
+// the next action's, its target, which is fixed by the code; so once the
+// target's action is linked as its branch, the branch is that link and
+// neither the reader nor the look-up is needed.
+[[gnu::always_inline]] inline Step branch_taken(CodeCursor& cursor, const DecodedAction& from, std::int16_t offset) {
+  if (from.branch != nullptr) [[likely]]
+    return Step::Linked;
+  return branch_from(cursor, from.next, offset);
+}
+
+// StoreRegister followed by Pop, as compilers write an assignment to a
+// register whose value is not used: both done as one step when the counter
+// passes no check within it. `last` is then the Pop.
+[[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, ScriptTiming& timing, const DecodedAction& store,
+                                                   const DecodedAction*& last) {
+  const DecodedAction* pop = store.after;
+  if (pop == nullptr || pop->action.kind != ActionKind::Pop ||
+      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
+    return;
+  avm1.drop(1);
+  timing.action_count += 1;
+  last = pop;
+}
+
+// An arithmetic result stored in a local register by the StoreRegister
+// that follows (and dropped by a Pop after that), as compilers write
+// `r = a op b` and `r++`: done in the same step when the counter passes no
+// check within it; `last` is then the StoreRegister or the Pop.
+[[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+                                               const DecodedAction& op, const DecodedAction*& last) {
+  const DecodedAction* store = op.after;
+  if (store == nullptr || store->action.kind != ActionKind::StoreRegister ||
+      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
+    return true;
+  const std::uint8_t number = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  const std::span<Value> registers = activation.local_registers();
+  if (number >= registers.size()) return true;
+  Value::copy_by_words(*avm1.top(1), &registers[number]);
+  timing.action_count += 1;
+  last = store;
+  pop_after_store(avm1, timing, *store, last);
+  return true;
+}
+
 // A comparison of two numbers followed by the test that branches on it, as
-// compilers write a loop's or an if's condition: Less2 or Greater, then
+// compilers write a loop's or an if's condition: Less2 or Greater (`holds`
+// tells whether it is true of two numbers), then
 // (Not and) If, all linked. Run as one step when the counter passes no
 // check within it (the check then comes at the same action as one by one);
-// `last` is then the If. Nothing is done when the form does not apply.
-template <class Compare>
+// `last` is then the If, and `linked` tells a branch taken to the If's
+// linked target. Nothing is done when the form does not apply.
+template <class Holds>
 [[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
                                                       const DecodedAction& decoded, CodeCursor& cursor,
-                                                      const DecodedAction*& last, bool& branched, Compare compare) {
+                                                      const DecodedAction*& last, bool& branched, bool& linked,
+                                                      Holds holds) {
   const DecodedAction* test = decoded.after;
   if (test == nullptr) return false;
   std::uint32_t steps = 1;
@@ -280,13 +377,15 @@ template <class Compare>
     return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
-  const Value result = compare(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  // The truth of the comparison's value: a NaN operand gives Undefined,
+  // which is false, as the comparison of doubles itself is.
+  const bool truth_of_result = holds(top[0].as_number_unchecked(), top[1].as_number_unchecked());
   avm1.drop(2);
   timing.action_count += steps;
   last = test;
-  const bool truth_of_result = truth(result, activation.swf_version());
   branched = negated ? !truth_of_result : truth_of_result;
-  if (branched) branch_from(cursor, test->next, std::get_if<types::If>(&test->action.payload)->offset);
+  if (branched)
+    linked = branch_taken(cursor, *test, std::get_if<types::If>(&test->action.payload)->offset) == Step::Linked;
   return true;
 }
 
@@ -298,6 +397,7 @@ template <class Compare>
 [[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ScriptTiming& timing, ActionKind kind,
                                        const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
+  const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, timing, decoded, last); };
   const types::Action& action = decoded.action;
   switch (kind) {
     case ActionKind::Push: push_ready(activation, avm1, decoded); return Step::Ran;
@@ -306,12 +406,12 @@ template <class Compare>
       avm1.drop(1);
       return Step::Ran;
     case ActionKind::Return: return Step::Returned;
-    case ActionKind::Jump: return branch_from(cursor, decoded.next, std::get_if<types::Jump>(&action.payload)->offset);
+    case ActionKind::Jump: return branch_taken(cursor, decoded, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) return branch_from(cursor, decoded.next, std::get_if<types::If>(&action.payload)->offset);
+      if (taken) return branch_taken(cursor, decoded, std::get_if<types::If>(&action.payload)->offset);
       return Step::Ran;
     }
     case ActionKind::Not: {
@@ -323,11 +423,11 @@ template <class Compare>
     case ActionKind::StoreRegister: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const std::uint8_t number = std::get_if<types::StoreRegister>(&action.payload)->register_number;
-      const Value top = Value::copied_by_words(*avm1.top(1));
       if (const std::span<Value> registers = activation.local_registers(); number < registers.size()) [[likely]]
-        registers[number] = top;
+        Value::copy_by_words(*avm1.top(1), &registers[number]);
       else
-        activation.set_register(number, top);
+        activation.set_register(number, Value::copied_by_words(*avm1.top(1)));
+      pop_after_store(avm1, timing, decoded, last);
       return Step::Ran;
     }
     case ActionKind::PushDuplicate: {
@@ -337,32 +437,37 @@ template <class Compare>
       return Step::Ran;
     }
     case ActionKind::Add:
-    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }));
-    case ActionKind::Subtract: return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }));
-    case ActionKind::Multiply: return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }));
-    case ActionKind::Modulo: return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
+    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }) && stored());
+    case ActionKind::Subtract:
+      return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }) && stored());
+    case ActionKind::Multiply:
+      return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }) && stored());
+    case ActionKind::Modulo:
+      return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }) && stored());
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
     case ActionKind::Less2: {
-      const auto less = [](double l, double r) { return less_than(l, r); };
-      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, less))
-        return branched ? Step::Branched : Step::Ran;
-      return ran(numbers(avm1, less));
+      const auto holds = [](double l, double r) { return l < r; };
+      if (bool branched = false, linked = false;
+          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
+        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+      return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
     }
     case ActionKind::Greater: {
-      const auto greater = [](double l, double r) { return less_than(r, l); };
-      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, greater))
-        return branched ? Step::Branched : Step::Ran;
-      return ran(numbers(avm1, greater));
+      const auto holds = [](double l, double r) { return r < l; };
+      if (bool branched = false, linked = false;
+          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
+        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+      return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::GetMember: return ran(own_member(activation, avm1));
     case ActionKind::SetMember: return ran(own_store(activation, avm1));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
-    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
-    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
+    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }) && stored());
+    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }) && stored());
     default: return Step::Declined;
   }
 }

@@ -154,6 +154,10 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         previous = last;                                                                                     \
         decoded = nullptr;                                                                                   \
         OSTREL_AVM1_NEXT();                                                                                  \
+      case actions::fast::Step::Linked:                                                                      \
+        previous = last;                                                                                     \
+        decoded = last->branch;                                                                              \
+        OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \

@@ -13,6 +13,7 @@ namespace {
 using testing::Code;
 using testing::Harness;
 using testing::run_frame;
+using testing::text;
 using Op = swf::avm1::ActionCode;
 
 constexpr std::string_view kActivation = "kestrune_core::avm1::activation";
@@ -52,38 +53,123 @@ TEST(CodeCache, MalformedActionIsMetOnlyWhenReached) {
   EXPECT_TRUE(log.contains(kActivation, base::log::Level::Error, "Couldn't parse AVM1 bytecode: "));
 }
 
+// g(): r1 counts to 6; odd rounds add 10 to r2, even rounds add 1; it
+// returns r2 (33). Every round takes links: the If of the parity either way,
+// the Jumps back and over, and the steps the run loop takes as one
+// (comparison, Not and If; arithmetic, StoreRegister and Pop).
+Code both_ways_loop() {
+  constexpr std::size_t kBranch = 5;  // an If or a Jump
+  Code head;
+  head.push_register(1).push_int(6).op(Op::Less2).op(Op::Not);
+  Code test;
+  test.push_register(1).push_int(2).op(Op::Modulo);
+  Code even;
+  even.push_register(2).push_int(1).op(Op::Add2).store_register(2).op(Op::Pop);
+  Code odd;
+  odd.push_register(2).push_int(10).op(Op::Add2).store_register(2).op(Op::Pop);
+  Code step;
+  step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+  const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
+  const std::size_t loop_size = head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() +
+                                step.size() + kBranch;
+  Code body;
+  body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
+  body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));
+  body.append_code(test).if_true(offset(even.size() + kBranch));
+  body.append_code(even).jump(offset(odd.size()));
+  body.append_code(odd).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
+  body.push_register(2).op(Op::Return);
+  Code define;
+  define.define_function2("g", 3, 0x2A, {}, body).push_int(0).push_str("g").op(Op::CallFunction);
+  return define;
+}
+
+// The actions both_ways_loop runs one by one: the definition, the call's
+// three and the End, and g's 130 (6 to clear, 3 even rounds of 20 and 3 odd
+// of 19, the last test of 5, and 2 to return).
+constexpr std::uint32_t kBothWaysLoopActions = 5 + 130;
+
 // A loop over both ways of one If, many times: each way's link serves.
 TEST(CodeCache, BranchesTakenBothWaysInALoop) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
-    // r1 counts to 6; odd rounds add 10 to r2, even rounds add 1.
-    constexpr std::size_t kBranch = 5;  // an If or a Jump
-    Code head;
-    head.push_register(1).push_int(6).op(Op::Less2).op(Op::Not);
-    Code test;
-    test.push_register(1).push_int(2).op(Op::Modulo);
-    Code even;
-    even.push_register(2).push_int(1).op(Op::Add2).store_register(2).op(Op::Pop);
-    Code odd;
-    odd.push_register(2).push_int(10).op(Op::Add2).store_register(2).op(Op::Pop);
-    Code step;
-    step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
-    const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
-    const std::size_t loop_size = head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() +
-                                  step.size() + kBranch;
-    Code body;
-    body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
-    body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));
-    body.append_code(test).if_true(offset(even.size() + kBranch));
-    body.append_code(even).jump(offset(odd.size()));
-    body.append_code(odd).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
-    body.push_register(2).op(Op::Return);
-    Code define;
-    define.define_function2("g", 3, 0x2A, {}, body).push_int(0).push_str("g").op(Op::CallFunction);
-    const auto values = testing::run_and_take(h, cx, define, 7);
+    const auto values = testing::run_and_take(h, cx, both_ways_loop(), 7);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].as_number_unchecked(), 33);
   });
+}
+
+// The steps that run several actions count each, and check the clock at
+// the action each would: from every count that puts the check within the
+// loop, the run ends with the count one by one gives (a check at a later
+// action would start the count over from there).
+TEST(CodeCache, StepsOfSeveralActionsCheckTheClockWhereEachActionWould) {
+  constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
+  for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - kBothWaysLoopActions : start + 1) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      cx.timing.action_count = start;
+      const auto values = testing::run_and_take(h, cx, both_ways_loop(), 7);
+      ASSERT_EQ(values.size(), 1u) << start;
+      EXPECT_EQ(values[0].as_number_unchecked(), 33) << start;
+      const std::uint32_t one_by_one = start + kBothWaysLoopActions;
+      EXPECT_EQ(cx.timing.action_count, one_by_one < kCheck ? one_by_one : one_by_one - kCheck) << "from " << start;
+    });
+  }
+}
+
+// An arithmetic result stored by the StoreRegister after it, with or
+// without the Pop after that, into a register of the frame or one past it;
+// and results of other operands, which the action's full rule makes.
+// f(a) leaves what the store left on the stack and returns r2.
+TEST(CodeCache, ResultsStoredByTheActionAfterThem) {
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> compute;  // a in r1
+    std::uint8_t into;
+    bool popped;
+    const char* left;      // on the stack, "" for nothing
+    const char* returned;  // r2
+  };
+  const auto a_and = [](std::int32_t n, Op op) {
+    return [n, op](Code& c) { c.push_register(1).push_int(n).op(op); };
+  };
+  const Case cases[] = {
+      {"5 + 10 into r2, popped", a_and(10, Op::Add2), 2, true, "", "15"},
+      {"5 + 10 into r2, kept", a_and(10, Op::Add2), 2, false, "15", "15"},
+      {"5 - 10 into r2", a_and(10, Op::Subtract), 2, true, "", "-5"},
+      {"5 * 10 into r2", a_and(10, Op::Multiply), 2, true, "", "50"},
+      {"5 % 3 into r2", a_and(3, Op::Modulo), 2, true, "", "2"},
+      {"5 + 1 into r2", [](Code& c) { c.push_register(1).op(Op::Increment); }, 2, true, "", "6"},
+      {"5 - 1 into r2, kept", [](Code& c) { c.push_register(1).op(Op::Decrement); }, 2, false, "4", "4"},
+      {"5 + 10 into r7, past the frame's, popped", a_and(10, Op::Add2), 7, true, "", "undefined"},
+      {"5 + 10 into r7, kept", a_and(10, Op::Add2), 7, false, "15", "undefined"},
+      {"\"x\" + 10 into r2", [](Code& c) { c.push_str("x").push_int(10).op(Op::Add2); }, 2, true, "", "x10"},
+      {"\"x\" * 10 into r2", [](Code& c) { c.push_str("x").push_int(10).op(Op::Multiply); }, 2, true, "", "NaN"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Code body;
+      c.compute(body);
+      body.store_register(c.into);
+      if (c.popped) body.op(Op::Pop);
+      body.push_register(2).op(Op::Return);
+      Code define;
+      define.define_function2("f", 3, 0x2A, {{1, "a"}}, body).push_int(5).push_int(1).push_str("f");
+      define.op(Op::CallFunction);
+      // Twice: the second run is of kept code, linked throughout.
+      for (int run = 0; run < 2; ++run) {
+        const auto values = testing::run_and_take(h, cx, define, 7);
+        std::vector<std::string> shown;
+        Activation activation = testing::make_activation(cx, h, 7);
+        for (const Value& v : values) shown.push_back(text(*v.to_string(activation)));
+        const std::vector<std::string> expected =
+            *c.left ? std::vector<std::string>{c.left, c.returned} : std::vector<std::string>{c.returned};
+        EXPECT_EQ(shown, expected) << c.what << ", run " << run;
+      }
+    });
+  }
 }
 
 // A comparison followed by the If that tests it (with or without a Not

@@ -97,6 +97,20 @@ TEST(PushAction, ClipObjectsFromRegistersBecomeClipValues) {
   });
 }
 
+// f(a, b, c) with the body, called with the clip "a" of level 0, the number
+// 5 and a plain object: registers 1 to 3 hold them, register 7 is past the
+// frame's registers.
+testing::Code call_of_f(const testing::Code& body) {
+  namespace flags = swf::avm1::types;
+  testing::Code frame;
+  frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
+                         {{1, "a"}, {2, "b"}, {3, "c"}}, body);
+  frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
+  frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
+  frame.op(swf::avm1::ActionCode::CallFunction);
+  return frame;
+}
+
 // One Push of a function's registers, pool entries and literals mixed: each
 // value as the full rule gives it, in order, whether it is pushed by the run
 // loop's own steps or, from the first clip or literal on, by the general ones.
@@ -104,20 +118,11 @@ TEST(PushAction, MixedValuesOfAFunctionFrameKeepTheirOrder) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     h.new_clip(cx, root, "a", h.level0(), 7);
-    // f(a, b, c): a clip, a number and a plain object in registers 1 to 3;
-    // register 7 is past the frame's registers.
     testing::Code body;
     body.constant_pool({"k"});
     body.raw(0x96, {4, 2, 4, 1, 0, 'l', 'i', 't', 0, 8, 0, 4, 7, 4, 3, 4, 2});
     body.raw(0x96, {4, 3, 4, 2, 8, 0});
-    namespace flags = swf::avm1::types;
-    testing::Code frame;
-    frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
-                           {{1, "a"}, {2, "b"}, {3, "c"}}, body);
-    frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
-    frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
-    frame.op(swf::avm1::ActionCode::CallFunction);
-    const std::vector<Value> values = testing::run_and_take(h, cx, frame);
+    const std::vector<Value> values = testing::run_and_take(h, cx, call_of_f(body));
     ASSERT_EQ(values.size(), 11u);
     const auto is_five = [](const Value& v) { return v.is_number() && v.as_number_unchecked() == 5; };
     const auto is_text = [](const Value& v, std::string_view t) { return v.is_string() && text(v.as_string_unchecked()) == t; };
@@ -136,6 +141,64 @@ TEST(PushAction, MixedValuesOfAFunctionFrameKeepTheirOrder) {
     EXPECT_TRUE(is_text(values[9], "k"));
     EXPECT_TRUE(values[10].is_undefined());  // f's result
   });
+}
+
+// Pushes of one to three values, which the run loop writes without its
+// loop: a value that takes the full rule (a clip from a register, a literal,
+// a register past the frame's) at any place, and the values around it, each
+// as the full rule gives it, in order.
+TEST(PushAction, ShortPushesKeepTheirOrderWhereAValueTakesTheFullRule) {
+  enum class Is { Five, Clip, Lit, K, Undefined, Object };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> payload;  // registers: 1 a clip, 2 the number 5, 3 a plain object
+    std::vector<Is> pushed;
+  };
+  const std::vector<std::uint8_t> lit = {0, 'l', 'i', 't', 0};
+  const auto cat = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> clip = {4, 1}, five = {4, 2}, object = {4, 3}, past = {4, 7}, k = {8, 0};
+  const Case cases[] = {
+      {"a clip", clip, {Is::Clip}},
+      {"a literal", lit, {Is::Lit}},
+      {"past the registers", past, {Is::Undefined}},
+      {"5, a clip", cat({five, clip}), {Is::Five, Is::Clip}},
+      {"a clip, 5", cat({clip, five}), {Is::Clip, Is::Five}},
+      {"5, a literal", cat({five, lit}), {Is::Five, Is::Lit}},
+      {"5, k, a clip", cat({five, k, clip}), {Is::Five, Is::K, Is::Clip}},
+      {"an object, a literal, 5", cat({object, lit, five}), {Is::Object, Is::Lit, Is::Five}},
+      {"a literal, a clip, k", cat({lit, clip, k}), {Is::Lit, Is::Clip, Is::K}},
+      {"5, past the registers, an object", cat({five, past, object}), {Is::Five, Is::Undefined, Is::Object}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot& root) {
+      h.new_clip(cx, root, "a", h.level0(), 7);
+      testing::Code body;
+      body.constant_pool({"k"});
+      body.raw(0x96, c.payload);
+      const std::vector<Value> values = testing::run_and_take(h, cx, call_of_f(body));
+      ASSERT_EQ(values.size(), c.pushed.size() + 1) << c.what;  // and f's result
+      for (std::size_t i = 0; i < c.pushed.size(); ++i) {
+        const Value& v = values[i];
+        switch (c.pushed[i]) {
+          case Is::Five: EXPECT_TRUE(v.is_number() && v.as_number_unchecked() == 5) << c.what << " #" << i; break;
+          case Is::Clip:
+            ASSERT_TRUE(v.is_movie_clip()) << c.what << " #" << i;
+            EXPECT_EQ(text(v.as_clip_unchecked().path().full_path), "_level0.a") << c.what;
+            break;
+          case Is::Lit: EXPECT_TRUE(v.is_string() && text(v.as_string_unchecked()) == "lit") << c.what << " #" << i; break;
+          case Is::K: EXPECT_TRUE(v.is_string() && text(v.as_string_unchecked()) == "k") << c.what << " #" << i; break;
+          case Is::Undefined: EXPECT_TRUE(v.is_undefined()) << c.what << " #" << i; break;
+          case Is::Object: EXPECT_TRUE(v.is_object() && !v.is_movie_clip()) << c.what << " #" << i; break;
+        }
+      }
+      EXPECT_TRUE(values.back().is_undefined()) << c.what;
+    });
+  }
 }
 
 }  // namespace
