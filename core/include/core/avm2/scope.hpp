@@ -26,9 +26,13 @@ struct TraitScope {
 class ScopeChain {
 public:
   ScopeChain() = default;
-  explicit ScopeChain(std::vector<Scope> scopes) : scopes_(std::move(scopes)) {}
+  explicit ScopeChain(std::vector<Scope> scopes);
 
   const std::vector<Scope>& scopes() const { return scopes_; }
+  // A chain's scopes never change, so copies share the identity of the
+  // chain they were made from; a chain made anew gets one no other chain had
+  // in this process (0: the empty chain).
+  std::uint64_t id() const { return id_; }
   // The global object: the object of scope 0, if there is one.
   std::optional<Object> global() const;
 
@@ -40,6 +44,7 @@ public:
 
 private:
   std::vector<Scope> scopes_;
+  std::uint64_t id_ = 0;
 };
 
 }  // namespace kestrune::avm2

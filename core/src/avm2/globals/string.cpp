@@ -240,10 +240,13 @@ Result<Value> to_upper_case(Context& cx, Value receiver, std::span<const Value>)
 }
 
 Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
-  if (args.size() == 1 && args[0].is_integer()) {
-    // One unit: the cached string when it is ASCII.
+  if (args.size() == 1) {
+    // One unit (the common call, its code often a Number from arithmetic):
+    // the cached string when it is ASCII, no buffer built for it.
+    const std::uint32_t code = args[0].is_integer() ? static_cast<std::uint32_t>(args[0].as_integer())
+                                                    : OSTREL_TRY(args[0].coerce_to_u32(cx));
     StringContext sc = cx.strings();
-    return Value(AvmString::new_char(sc, static_cast<std::uint16_t>(args[0].as_integer())));
+    return Value(AvmString::new_char(sc, static_cast<std::uint16_t>(code)));
   }
   wstr::WString out = wstr::WString::with_capacity(static_cast<std::uint32_t>(args.size()), false);
   for (const Value& v : args) {
