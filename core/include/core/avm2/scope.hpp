@@ -2,6 +2,7 @@
 // A saved chain of scopes (the outer scopes of a method): scope 0 is the
 // global object of the script. The interpreter's scope stack grows around it.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/multiname.hpp"
@@ -27,6 +28,16 @@ class ScopeChain {
 public:
   ScopeChain() = default;
   explicit ScopeChain(std::vector<Scope> scopes);
+  ScopeChain(const ScopeChain&) = default;
+  ScopeChain& operator=(const ScopeChain&) = default;
+  // A chain moved from is left empty, with the empty chain's identity.
+  ScopeChain(ScopeChain&& other) noexcept
+      : scopes_(std::exchange(other.scopes_, {})), id_(std::exchange(other.id_, 0)) {}
+  ScopeChain& operator=(ScopeChain&& other) noexcept {
+    scopes_ = std::exchange(other.scopes_, {});
+    id_ = std::exchange(other.id_, 0);
+    return *this;
+  }
 
   const std::vector<Scope>& scopes() const { return scopes_; }
   // A chain's scopes never change, so copies share the identity of the
