@@ -138,6 +138,18 @@ std::uint64_t AvmString::concat_buffer_bytes(AvmString left, AvmString right) {
 }
 
 AvmString AvmString::concat(gc::Mutation& mc, AvmString left, AvmString right) {
+  if (auto joined = concat_without_buffer(mc, left, right)) return *joined;
+  const wstr::WStr l = left.as_wstr();
+  const wstr::WStr r = right.as_wstr();
+  const std::uint64_t total = std::uint64_t{l.len()} + r.len();
+  wstr::length_word::checked(total);  // fatal above the largest length
+  wstr::WString buffer = wstr::WString::with_capacity(concat_capacity(total), l.is_wide() || r.is_wide());
+  buffer.push_str(l);
+  buffer.push_str(r);
+  return from_wstring(mc, std::move(buffer));
+}
+
+std::optional<AvmString> AvmString::concat_without_buffer(gc::Mutation& mc, AvmString left, AvmString right) {
   const wstr::WStr l = left.as_wstr();
   const wstr::WStr r = right.as_wstr();
   if (l.is_empty()) return right;
@@ -160,13 +172,7 @@ AvmString AvmString::concat(gc::Mutation& mc, AvmString left, AvmString right) {
     const std::uint32_t len_word = (l.len() + r.len()) | (l.len_word() & wstr::length_word::WIDE_FLAG);
     return make(mc, l.data(), holder.get(), len_word, 0, 0);
   }
-
-  const std::uint64_t total = std::uint64_t{l.len()} + r.len();
-  wstr::length_word::checked(total);  // fatal above the largest length
-  wstr::WString buffer = wstr::WString::with_capacity(concat_capacity(total), l.is_wide() || r.is_wide());
-  buffer.push_str(l);
-  buffer.push_str(r);
-  return from_wstring(mc, std::move(buffer));
+  return std::nullopt;
 }
 
 AvmString AvmString::detach(gc::Mutation& mc, AvmString string) {

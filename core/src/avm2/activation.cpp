@@ -3,6 +3,7 @@
 
 #include "core/avm2/domain.hpp"
 #include "core/avm2/function.hpp"
+#include "core/avm2/scope_miss_memo.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/tobject.hpp"
 #include "coerce_fast.hpp"
@@ -98,10 +99,9 @@ Result<std::optional<Value>> Activation::find_local_scope(const Multiname& name,
 
 namespace {
 
-// The saved chain above its global entry, innermost first, then the
-// defining script of the name.
-Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chain, const Multiname& name,
-                                             LookupCache* cache) {
+// The saved chain above its global entry, innermost first.
+Result<std::optional<Value>> find_outer_scope(Context& cx, const ScopeChain& chain, const Multiname& name,
+                                              LookupCache* cache) {
   const auto& scopes = chain.scopes();
   for (std::size_t i = scopes.size(); i-- > 1;) {
     const Scope& scope = scopes[i];
@@ -114,6 +114,11 @@ Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chai
       return std::optional<Value>(scope.value);
     }
   }
+  return std::optional<Value>();
+}
+
+// The global object of the script that defines the name, its initializer run.
+Result<std::optional<Value>> find_definition(Context& cx, const Multiname& name, LookupCache* cache) {
   if (!name.name() || !cx.domain) return std::optional<Value>();
   std::optional<gc::Gc<Script>> script;
   if (cache) {
@@ -134,10 +139,19 @@ std::optional<Value> Activation::global_scope() const {
   return std::nullopt;
 }
 
-Result<Value> Activation::find_property(const Multiname& name, bool strict, LookupCache* cache) {
+Result<Value> Activation::find_property(const Multiname& name, bool strict, LookupCache* cache,
+                                        ScopeMissMemo* memo) {
   const bool outer_empty = outer.scopes().empty();
-  if (auto found = OSTREL_TRY(find_local_scope(name, outer_empty, cache))) return *found;
-  if (auto found = OSTREL_TRY(find_definition(cx, outer, name, cache))) return *found;
+  // The local scopes the search looks through: the bottom one is left out
+  // when nothing is closed over.
+  const std::span<const Scope> entries = cx.avm2.scopes.entries();
+  const std::span<const Scope> local = entries.subspan(std::min(scope_base + (outer_empty ? 1 : 0), entries.size()));
+  if (!memo || !memo->holds(local, outer, cx)) {
+    if (auto found = OSTREL_TRY(find_local_scope(name, outer_empty, cache))) return *found;
+    if (auto found = OSTREL_TRY(find_outer_scope(cx, outer, name, cache))) return *found;
+    if (memo) memo->keep(local, outer, cx);
+  }
+  if (auto found = OSTREL_TRY(find_definition(cx, name, cache))) return *found;
   const std::optional<Value> global = global_scope();
   if (global) {
     std::optional<Object> holder = global->is_object() ? global->object() : global->proto(cx);

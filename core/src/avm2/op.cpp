@@ -16,6 +16,7 @@ void VerifiedInfo::trace(gc::Tracer& tracer) const {
   tracer.trace(handlers);
   tracer.trace(strings);
   tracer.trace(namespaces);
+  tracer.trace(native_call_names);
   tracer.trace(activation_class);
   if (outer_classes)
     for (const OuterEntry& e : *outer_classes) tracer.trace(e.cls);

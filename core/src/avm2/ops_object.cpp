@@ -89,7 +89,7 @@ std::optional<std::uint32_t> numeric_index(const Value& v) {
 R Ops::find_property(Activation& a, const Op& op, bool strict) {
   std::optional<Multiname> storage;
   const Multiname* name = OSTREL_TRY(Ops::name(a, op, storage));
-  push(a, OSTREL_TRY(a.find_property(*name, strict, a.lookup_cache(op))));
+  push(a, OSTREL_TRY(a.find_property(*name, strict, a.lookup_cache(op), a.scope_miss_memo(op))));
   return {};
 }
 
@@ -320,7 +320,7 @@ R Ops::call_native(Activation& a, const Op& op) {
   if (op.a > 2) base::fatal("A direct native call takes at most two arguments");
   const std::span<const Value> args = pop_args(a, op.a);
   const Value receiver = pop(a);
-  if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, nullptr));
+  if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, a.native_call_name(op)));
   // Fast natives are not meant to fail; one that does fails the call as the
   // name-based call would, rather than the process.
   const Value result = OSTREL_TRY(op.ref.native(a.cx, receiver, args));

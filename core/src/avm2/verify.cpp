@@ -668,17 +668,24 @@ void Verifier::remove_nops() {
 
 // Every op that names a fixed multiname gets a lookup memo of its own; its
 // index field, unused by these operand layouts, addresses it. The others
-// get an index past every memo.
+// get an index past every memo. The name search ops among them also get a
+// miss memo, addressed by their `a` field (unused by them too).
 void Verifier::assign_lookup_caches() {
   for (Op& op : info_.ops) {
     const OpOperands operands = describe(op.code).operands;
     if (operands != OpOperands::Mn && operands != OpOperands::MnArgc) continue;
+    const bool search = op.code == OpCode::FindProperty || op.code == OpCode::FindPropStrict;
     if (op.object_as<MultinameRecord>()->name.has_lazy_component()) {
       op.index = kNoLookupCache;
+      if (search) op.a = kNoScopeMissMemo;
       continue;
     }
     op.index = info_.lookup_caches.size();
     info_.lookup_caches.emplace_back();
+    if (search) {
+      op.a = static_cast<std::uint32_t>(info_.scope_miss_memos.size());
+      info_.scope_miss_memos.emplace_back();
+    }
   }
 }
 

@@ -16,12 +16,9 @@ void ClassBoundMethod::trace(gc::Tracer& tracer) const {
   tracer.trace(bound_class);
 }
 
-std::uint64_t VTable::new_shape() {
-  // Shared by every player in the process, so a shape names one table for
-  // the life of the process; 0 is the empty cache entry.
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+std::atomic<std::uint64_t> VTable::shapes_given_{0};
+
+std::uint64_t VTable::new_shape() { return shapes_given_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::size_t VTable::external_bytes() const { return resolved_traits_.allocated_bytes() + list_bytes(); }
 

@@ -236,6 +236,19 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
+// A name searched from one place again and again finds what the scopes hold
+// at each search: a subclass instance that declares it, a with scope's object
+// that gains and loses it; with and without the optimizer.
+TEST(Swfrun, RepeatedNameSearchesFollowTheScopesTheyPass) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "NameSearches.swf";
+  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "NameSearches.txt");
+  for (const char* flag : {"", "--no-optimize "}) {
+    const ToolRun run = run_swfrun(flag + quoted(movie));
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, expected) << flag;
+  }
+}
+
 // The optimizer's faults, each giving the answers of the unoptimised code:
 // methods it must not resolve for the first object they meet; a Boolean
 // vector's new slots, which are null, so the conversion after reading one

@@ -117,6 +117,9 @@ public:
   // left + right (see the header comment for the in-place append). An empty
   // operand gives the other operand itself.
   static AvmString concat(gc::Mutation& mc, AvmString left, AvmString right);
+  // concat(left, right) when it needs no new buffer (an empty operand, or the
+  // in-place append); none otherwise, nothing changed.
+  static std::optional<AvmString> concat_without_buffer(gc::Mutation& mc, AvmString left, AvmString right);
   // The bytes of the new buffer that concat(left, right) allocates: 0 when it
   // appends in place or returns an operand.
   static std::uint64_t concat_buffer_bytes(AvmString left, AvmString right);

@@ -40,7 +40,9 @@ public:
                                                 LookupCache* cache = nullptr);
   // FindProperty / FindPropStrict: local scopes, the saved chain and the
   // domain's definitions, then the global object's dynamic properties.
-  Result<Value> find_property(const Multiname& name, bool strict, LookupCache* cache = nullptr);
+  // `memo`: the miss memo of the search site, when it has one.
+  Result<Value> find_property(const Multiname& name, bool strict, LookupCache* cache = nullptr,
+                              ScopeMissMemo* memo = nullptr);
   // The global object: entry 0 of the saved chain, else the bottom local scope.
   std::optional<Value> global_scope() const;
   // The saved chain followed by this activation's own scopes.
@@ -76,6 +78,15 @@ private:
   // The lookup memo of an op whose multiname is fixed; none for the others.
   LookupCache* lookup_cache(const Op& op) const {
     return op.index < info_->lookup_caches.size() ? &info_->lookup_caches[op.index] : nullptr;
+  }
+
+  // The name a direct native call keeps for the error of a null receiver.
+  const Multiname* native_call_name(const Op& op) const {
+    return op.index < info_->native_call_names.size() ? &info_->native_call_names[op.index]->name : nullptr;
+  }
+  // The miss memo of a name search op whose multiname is fixed.
+  ScopeMissMemo* scope_miss_memo(const Op& op) const {
+    return op.a < info_->scope_miss_memos.size() ? &info_->scope_miss_memos[op.a] : nullptr;
   }
 
   // Exception dispatch at op index `at`: the handler's target, or none.

@@ -2,6 +2,7 @@
 // A saved chain of scopes (the outer scopes of a method): scope 0 is the
 // global object of the script. The interpreter's scope stack grows around it.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/multiname.hpp"
@@ -26,9 +27,23 @@ struct TraitScope {
 class ScopeChain {
 public:
   ScopeChain() = default;
-  explicit ScopeChain(std::vector<Scope> scopes) : scopes_(std::move(scopes)) {}
+  explicit ScopeChain(std::vector<Scope> scopes);
+  ScopeChain(const ScopeChain&) = default;
+  ScopeChain& operator=(const ScopeChain&) = default;
+  // A chain moved from is left empty, with the empty chain's identity.
+  ScopeChain(ScopeChain&& other) noexcept
+      : scopes_(std::exchange(other.scopes_, {})), id_(std::exchange(other.id_, 0)) {}
+  ScopeChain& operator=(ScopeChain&& other) noexcept {
+    scopes_ = std::exchange(other.scopes_, {});
+    id_ = std::exchange(other.id_, 0);
+    return *this;
+  }
 
   const std::vector<Scope>& scopes() const { return scopes_; }
+  // A chain's scopes never change, so copies share the identity of the
+  // chain they were made from; a chain made anew gets one no other chain had
+  // in this process (0: the empty chain).
+  std::uint64_t id() const { return id_; }
   // The global object: the object of scope 0, if there is one.
   std::optional<Object> global() const;
 
@@ -40,6 +55,7 @@ public:
 
 private:
   std::vector<Scope> scopes_;
+  std::uint64_t id_ = 0;
 };
 
 }  // namespace kestrune::avm2

@@ -12,6 +12,7 @@
 #include "core/avm2/op.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/lookup_cache.hpp"
+#include "core/avm2/scope_miss_memo.hpp"
 
 namespace kestrune::avm2 {
 
@@ -52,6 +53,8 @@ struct VerifiedContent {
   std::vector<AvmString> strings;
   std::vector<Namespace> namespaces;
   std::vector<LookupTable> tables;
+  // The names that direct native calls keep for their errors.
+  std::vector<gc::Gc<MultinameRecord>> native_call_names;
   // The activation class of a method with NEED_ACTIVATION.
   std::optional<gc::Gc<Class>> activation_class;
   // The highest operand-stack height the ops reach, when it is proven: every
@@ -71,6 +74,9 @@ struct VerifiedContent {
   // One lookup memo per op that names a fixed multiname (its index), filled
   // as the method runs.
   mutable std::vector<LookupCache> lookup_caches;
+  // One miss memo per name search op (FindProperty, FindPropStrict) whose
+  // multiname is fixed, addressed by the op's `a` field.
+  mutable std::vector<ScopeMissMemo> scope_miss_memos;
   // What each call takes of the operand stack: the body's locals (the
   // registers), and locals plus its maximum stack. Filled when the list is
   // stored on its method.
@@ -80,6 +86,10 @@ struct VerifiedContent {
 
 // The index of a multiname op without a lookup memo.
 inline constexpr std::uint64_t kNoLookupCache = ~std::uint64_t{0};
+// The index of a direct native call that keeps no name.
+inline constexpr std::uint64_t kNoNativeCallName = ~std::uint64_t{0};
+// The `a` field of a name search op without a miss memo.
+inline constexpr std::uint32_t kNoScopeMissMemo = ~std::uint32_t{0};
 
 // The proven height of an op list, or none (see `proven_height`).
 std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info);

@@ -3,6 +3,7 @@
 // (PropertyClass), the method table entries and the resolved member table
 // (VTable). The class builder fills vtables from traits; here they are plain
 // data, so that access can be built and tested on hand-made tables.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -77,6 +78,9 @@ public:
   }
   // Changes whenever the names of the table change; unique to this table.
   std::uint64_t shape() const { return shape_; }
+  // The last shape given to any table: it moves on whenever a table is made
+  // or changes its names, so while it stays, every table keeps its names.
+  static std::uint64_t last_shape() { return shapes_given_.load(std::memory_order_relaxed); }
   const PropertyMap<Property>& resolved_traits() const { return resolved_traits_; }
   const ClassBoundMethod* method_entry(std::uint32_t disp) const {
     return disp < method_table_.size() ? &method_table_[disp] : nullptr;
@@ -127,6 +131,9 @@ private:
   // external_bytes() but for the traits: the method, slot and class lists.
   std::size_t list_bytes() const;
   static std::uint64_t new_shape();
+  // Shared by every player in the process, so a shape names one table for
+  // the life of the process; 0 is the empty cache entry.
+  static std::atomic<std::uint64_t> shapes_given_;
   // After every change of resolved_traits_.
   void traits_changed() { shape_ = new_shape(); }
 

@@ -19,6 +19,12 @@ namespace string_build {
 Result<AvmString> concat(Context& cx, AvmString left, AvmString right) {
   if (std::uint64_t{left.len()} + right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
     return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+  // An arena already past its budget refuses even a join that takes no
+  // new buffer; the common one (a string grown by a short piece in place)
+  // then needs no more.
+  if (!cx.mc.reserve(0)) [[unlikely]]
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+  if (auto joined = AvmString::concat_without_buffer(cx.mc, left, right)) return *joined;
   // The new text counts against the memory budget before it is made.
   if (!cx.mc.reserve(AvmString::concat_buffer_bytes(left, right))) [[unlikely]]
     return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
@@ -240,10 +246,17 @@ Result<Value> to_upper_case(Context& cx, Value receiver, std::span<const Value>)
 }
 
 Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
-  if (args.size() == 1 && args[0].is_integer()) {
-    // One unit: the cached string when it is ASCII.
+  if (args.size() == 1) {
+    // One unit (the common call, its code often a Number from arithmetic):
+    // the cached string when it is ASCII, no buffer built for it.
+    const Value& v = args[0];
+    std::uint32_t code;
+    if (v.is_integer()) code = static_cast<std::uint32_t>(v.as_integer());
+    else if (v.is_number() && v.as_number() >= 0 && v.as_number() < 65536.0)
+      code = static_cast<std::uint32_t>(v.as_number());  // the unit conversion's truncation in this range
+    else code = OSTREL_TRY(v.coerce_to_u32(cx));
     StringContext sc = cx.strings();
-    return Value(AvmString::new_char(sc, static_cast<std::uint16_t>(args[0].as_integer())));
+    return Value(AvmString::new_char(sc, static_cast<std::uint16_t>(code)));
   }
   wstr::WString out = wstr::WString::with_capacity(static_cast<std::uint32_t>(args.size()), false);
   for (const Value& v : args) {

@@ -64,6 +64,9 @@ private:
   Result<const Class*> method_return(const Class* cls, std::uint32_t disp);
   std::optional<NativeMethod> try_native_call(const OptValue& receiver, std::uint32_t disp,
                                               std::span<const OptValue> args);
+  // A direct call of `native` that keeps the name of the op it replaces
+  // (`name_record`, a MultinameRecord) for the error of a null receiver.
+  Op native_call(NativeMethod native, const gc::Object* name_record);
   Result<OptValue> find_property(Op& op, AbstractState& s, PassMode mode);
   const Class* outer_class(std::size_t index);
 

@@ -79,10 +79,8 @@ Result<const Class*> Pass::method_return(const Class* cls, std::uint32_t disp) {
 
 std::optional<NativeMethod> Pass::try_native_call(const OptValue& receiver, std::uint32_t disp,
                                                   std::span<const OptValue> args) {
-  // The direct call takes the receiver and at most two arguments. It keeps
-  // no name for the error of a null receiver, so it is made for receivers
-  // that cannot be null only.
-  if (!receiver.cls->is_final() || args.size() > 2 || !receiver.never_null(known_)) return std::nullopt;
+  // The direct call takes the receiver and at most two arguments.
+  if (!receiver.cls->is_final() || args.size() > 2) return std::nullopt;
   const ClassBoundMethod* entry = receiver.cls->instance_vtable()->method_entry(disp);
   if (!entry) return std::nullopt;
   const gc::Gc<Method> m = entry->method;
@@ -95,6 +93,18 @@ std::optional<NativeMethod> Pass::try_native_call(const OptValue& receiver, std:
     if (param && !args[i].is_subtype_of(param->get(), known_)) return std::nullopt;
   }
   return m->native();
+}
+
+Op Pass::native_call(NativeMethod native, const gc::Object* name_record) {
+  Op op = Op::make(OpCode::CallNative);
+  op.ref.native = native;
+  op.index = kNoNativeCallName;
+  if (name_record) {
+    op.index = info_.native_call_names.size();
+    info_.native_call_names.push_back(
+        gc::Gc<MultinameRecord>::from_raw(static_cast<const MultinameRecord*>(name_record)));
+  }
+  return op;
 }
 
 const Class* Pass::outer_class(std::size_t index) {
@@ -455,10 +465,9 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
         const Class* ret = OSTREL_TRY(method_return(receiver.cls, *p->getter));
         if (rewrite) {
           const auto native = try_native_call(receiver, *p->getter, {});
-          op = Op::make(native ? OpCode::CallNative : OpCode::CallMethod);
+          op = native ? native_call(*native, name_record) : Op::make(OpCode::CallMethod);
           op.flag = true;
-          if (native) op.ref.native = *native;
-          else op.index = *p->getter, op.ref.object = name_record;
+          if (!native) op.index = *p->getter, op.ref.object = name_record;
         }
         return OptValue::of(ret);
       }
@@ -483,10 +492,9 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       if (p->kind == Property::Kind::Virtual && p->setter) {
         const std::array<OptValue, 1> args{value};
         const auto native = try_native_call(receiver, *p->setter, args);
-        op = Op::make(native ? OpCode::CallNative : OpCode::CallMethod);
+        op = native ? native_call(*native, name_record) : Op::make(OpCode::CallMethod);
         op.a = 1;
-        if (native) op.ref.native = *native;
-        else op.index = *p->setter, op.ref.object = name_record;
+        if (!native) op.index = *p->setter, op.ref.object = name_record;
       }
       return {};
     }
@@ -504,11 +512,10 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
         const Class* ret = OSTREL_TRY(method_return(receiver.cls, p->id));
         if (rewrite) {
           const auto native = try_native_call(receiver, p->id, args);
-          op = Op::make(native ? OpCode::CallNative : OpCode::CallMethod);
+          op = native ? native_call(*native, name_record) : Op::make(OpCode::CallMethod);
           op.a = static_cast<std::uint32_t>(argc);
           op.flag = pushes;
-          if (native) op.ref.native = *native;
-          else op.index = p->id, op.ref.object = name_record;
+          if (!native) op.index = p->id, op.ref.object = name_record;
         }
         return OptValue::of(ret);
       }

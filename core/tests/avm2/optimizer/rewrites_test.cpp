@@ -233,8 +233,9 @@ TEST_F(LibraryRewritesTest, TheSumOfTwoXmlValuesNeedsNoCoercionToXmlList) {
   EXPECT_EQ(verify_and_call(true, sum(false), Value()).second, "object");
 }
 
-// A null receiver of a rewritten call fails as the name-based call does
-// (a receiver that may be null gets no direct native call).
+// A null receiver of a rewritten call fails as the name-based call does: a
+// receiver that may be null gets the direct native call, which keeps the
+// name the error shows.
 TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {
   param_type_ = "String";
   const std::function<void(Program&, BodySpec&)> bodies[] = {
@@ -250,7 +251,8 @@ TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {
             .op(OpKind::ReturnValue);
       },
   };
-  const char* rewritten[] = {"GetLocal 1\nCallMethod", "GetLocal 1\nCallMethod"};
+  // charAt called without its argument is no direct call: the default fills it.
+  const char* rewritten[] = {"GetLocal 1\nCallNative", "GetLocal 1\nCallMethod"};
   for (std::size_t i = 0; i < 2; ++i) {
     const auto on = verify_and_call(true, bodies[i], Value::null());
     const auto off = verify_and_call(false, bodies[i], Value::null());

@@ -20,6 +20,12 @@ package {
       trace("case", up.charCodeAt(0).toString(16), up.charAt(1), "MiXeD".toLowerCase(), "straße".toUpperCase().length);
       var codes:String = String.fromCharCode(65.7, -1);
       trace("fromCharCode", codes.length, codes.charCodeAt(0), codes.charCodeAt(1), "[" + String.fromCharCode() + "]");
+      // One code, given as a Number, a negative Number, a wide unit and an object with valueOf.
+      var k:int = 4;
+      var code:Object = {valueOf: function():Number { return 0x263A; }};
+      trace("fromCharCode one", String.fromCharCode(97 + k % 26), String.fromCharCode(65.7).charCodeAt(0),
+            String.fromCharCode(-2).charCodeAt(0), String.fromCharCode(0x10041).charCodeAt(0),
+            String.fromCharCode(code).charCodeAt(0), String.fromCharCode("66"));
       trace("localeCompare", "a".localeCompare("c"), "abc".localeCompare("ab"), "ab".localeCompare("abc"),
             "x".localeCompare("x"), "".localeCompare(), "q".localeCompare());
       var thrower:Object = {toString: function():String { throw new Error("no text"); }};
