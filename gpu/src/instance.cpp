@@ -97,6 +97,8 @@ using detail::kLogTarget;
 
 std::uint64_t validation_message_count() { return detail::g_validation_messages.load(std::memory_order_relaxed); }
 
+void prepare_driver_environment() { detail::quiet_device_selection_without_runtime_dir(); }
+
 Instance::Instance(const InstanceDescriptor& descriptor) : shared_(std::make_shared<detail::InstanceShared>()) {
   shared_->backends = descriptor.backends;
   if (!descriptor.backends.contains(Backend::Vulkan)) {

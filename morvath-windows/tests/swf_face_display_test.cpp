@@ -143,7 +143,15 @@ protected:
   // with other builds; the tests wait on the condition, and the bound only ends
   // a run that is stuck.
   static bool wait_for_output(ChildProcess& process, const std::string& text) {
-    return wait_until([&] { return process.output().find(text) != std::string::npos; }, 120s);
+    const auto printed = [&] { return process.output().find(text) != std::string::npos; };
+    // A run that has ended prints nothing more.
+    wait_until([&] { return printed() || !process.running(); }, 120s);
+    return printed();
+  }
+  // Whether a run still goes, or how it ended, for a failure's message.
+  static std::string run_state(ChildProcess& process) {
+    const auto status = process.wait(0ms);
+    return status ? "ended with status " + std::to_string(*status) : "still running";
   }
   std::optional<WindowInfo> wait_for_window() {
     std::optional<WindowInfo> window;
@@ -515,8 +523,7 @@ TEST_F(SwfFaceDisplayTest, TenSecondsOfTheRunningClockShowWhatWholeRedrawsShow) 
     ASSERT_TRUE(fresh.has_value());
     auto whole = fixed_face(*fresh);
     // Whether the run had ended tells a start that died from one that hung.
-    ASSERT_TRUE(whole.has_value()) << (fresh->running() ? "still running; " : "ended; ") << "output:\n"
-                                   << fresh->output();
+    ASSERT_TRUE(whole.has_value()) << run_state(*fresh) << "; output:\n" << fresh->output();
     EXPECT_TRUE(same_picture(running[second - 1], *whole, 10));
     end_with_key(*fresh);
   }
@@ -736,9 +743,19 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
     ASSERT_TRUE(process.has_value());
     auto window = wait_for_window();
     ASSERT_TRUE(window.has_value()) << process->output();
-    // The window is shown before the first frame's script starts; give it time
-    // to be well inside its loop.
-    std::this_thread::sleep_for(1s);
+    // The window is shown before the first frame's script starts; the input
+    // comes once the run has spent a third of a second of a core since, which
+    // is the script's loop (on a loaded machine that takes longer to come).
+    const std::string stat = "/proc/" + std::to_string(process->pid()) + "/stat";
+    const auto shown_cpu = cpu_milliseconds(stat);
+    ASSERT_TRUE(shown_cpu.has_value());
+    ASSERT_TRUE(wait_until(
+        [&] {
+          const auto cpu = cpu_milliseconds(stat);
+          return !cpu || *cpu >= *shown_cpu + 333.0;
+        },
+        60s))
+        << process->output();
     ASSERT_TRUE(process->running()) << process->output();
     const auto from = std::chrono::steady_clock::now();
     c.act(*window);

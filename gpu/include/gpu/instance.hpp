@@ -130,4 +130,11 @@ private:
 // warnings), for tests that must see none.
 std::uint64_t validation_message_count();
 
+// Sets the environment variables the drivers are meant to read. Each instance
+// does it as it is made; a program whose first instance is made on a thread of
+// its own calls this first, while that thread does not yet run: a variable
+// added to the environment can move the environment's table, and another
+// thread reading it then reads freed memory.
+void prepare_driver_environment();
+
 }  // namespace gpu

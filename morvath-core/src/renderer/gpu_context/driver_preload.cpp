@@ -14,6 +14,10 @@ DriverPreload* serving = nullptr;
 
 DriverPreload::DriverPreload() {
   std::lock_guard lock(preload_mutex);
+  // The thread must find the environment complete: the main thread reads it
+  // all through the window system's start, and a variable the thread added
+  // could free the table under it.
+  gpu::prepare_driver_environment();
   thread_ = std::thread([this] {
     gpu::Instance instance = create_own_instance(gpu::Backends::primary());
     // The adapter list is made once per instance; a machine without an

@@ -1,14 +1,45 @@
 // The GPU context on the software Vulkan driver, how its failures map onto
 // renderer errors, and texture bindings that a pipeline can sample.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "gpu/gpu.hpp"
 #include "morvath/renderer/gpu_context/context.hpp"
 #include "morvath/renderer/gpu_context/driver_preload.hpp"
 #include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "support/virtual_display.hpp"
+
+// Variables added to the environment by a thread other than `watched_owner`,
+// while `watching` is on. Adding a variable can move the environment's table,
+// so it is safe only while no other thread reads the environment.
+namespace environment_watch {
+std::atomic<bool> watching{false};
+std::thread::id watched_owner;
+std::mutex added_mutex;
+std::vector<std::string> added_elsewhere;
+}  // namespace environment_watch
+
+// Every setenv of this program passes here on its way to the C library's.
+extern "C" int setenv(const char* name, const char* value, int overwrite) noexcept {
+  using Setenv = int (*)(const char*, const char*, int);
+  static const auto next = reinterpret_cast<Setenv>(dlsym(RTLD_NEXT, "setenv"));
+  namespace watch = environment_watch;
+  if (watch::watching.load() && std::this_thread::get_id() != watch::watched_owner && name != nullptr &&
+      std::getenv(name) == nullptr) {
+    std::lock_guard lock(watch::added_mutex);
+    watch::added_elsewhere.emplace_back(name);
+  }
+  return next(name, value, overwrite);
+}
 
 namespace morvath::testing {
 namespace {
@@ -88,6 +119,35 @@ TEST_F(GpuContextTest, FacesTakeThePreloadedInstanceOfTheirBackends) {
   // With the preload gone, each face makes its own again.
   EXPECT_NE(gc::create_instance(gpu::Backends::primary()).shared(),
             gc::create_instance(gpu::Backends::primary()).shared());
+}
+
+TEST(DriverPreloadTest, TheLoadingThreadAddsNothingToTheEnvironment) {
+  // The shell's main thread reads the environment all through the window
+  // system's start while the preload runs; a variable the preload's thread
+  // added there could free the table under it (a start that died at once).
+  // The instance adds one when there is no runtime folder and the device
+  // selection is not asked for.
+  if (std::getenv("MESA_VK_DEVICE_SELECT") != nullptr) GTEST_SKIP() << "MESA_VK_DEVICE_SELECT is set";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> runtime_dir = runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
+  // Replacing a value and removing a variable keep the table where it is.
+  if (runtime_dir) setenv("XDG_RUNTIME_DIR", "", 1);
+  unsetenv("NODEVICE_SELECT");
+  namespace watch = environment_watch;
+  watch::added_elsewhere.clear();
+  watch::watched_owner = std::this_thread::get_id();
+  watch::watching = true;
+  {
+    renderer::gpu_context::DriverPreload preload;
+    EXPECT_TRUE(renderer::gpu_context::DriverPreload::instance_for(gpu::Backends::primary()).has_value());
+  }
+  watch::watching = false;
+  if (runtime_dir) setenv("XDG_RUNTIME_DIR", runtime_dir->c_str(), 1);
+  std::string added;
+  for (const auto& name : watch::added_elsewhere) added += name + " ";
+  EXPECT_TRUE(watch::added_elsewhere.empty()) << added;
+  // The device selection is still switched off for the drivers.
+  EXPECT_NE(std::getenv("NODEVICE_SELECT"), nullptr);
 }
 
 TEST(GpuContextWithoutAdapter, ProbeFailsBeforeAnySurfaceIsMade) {
