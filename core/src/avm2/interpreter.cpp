@@ -516,18 +516,18 @@ failed:
 #undef OSTREL_TIME_CHECK
 }
 
-Result<Value> Activation::run_actions() {
-  if (cx.avm2.time_limit.expired(cx.mc)) return time_stop(cx);
+template Result<Value> Activation::run_ops<false>();
+
+Result<Value> Activation::run_actions_checked(bool expired) {
+  if (expired) return time_stop(cx);
   // Rewrites that took facts from the saved chain hold under chains of the
   // same classes only.
-  if (info_->outer_classes) [[unlikely]]
-    info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
+  if (info_->outer_classes) info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
   // The analysis has proven every op's pops and pushes, register and scope
   // index; the loop runs without checks of its own. A height the window
   // cannot hold would be the verifier's fault, refused here all the same.
   const std::optional<std::uint32_t> proven = info_->proven_height;
-  if (!proven || *proven > length_ - stack_base_) [[unlikely]]
-    return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
+  if (!proven || *proven > length_ - stack_base_) return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
   return run_ops<false>();
 }
 
