@@ -10,27 +10,28 @@
 namespace kestrune::avm2 {
 
 [[gnu::always_inline]] inline Result<void> Activation::from_method(const Value& receiver, std::span<const Value> args,
-                                            std::optional<Object> callee, const VerifiedInfo& info, Value* window) {
+                                                                   std::optional<Object> callee,
+                                                                   const VerifiedInfo& info, Value* window) {
   info_ = &info;
   regs_ = window;
   length_ = static_cast<std::uint32_t>(info.window_length);
   stack_base_ = info.num_locals;
   top_ = stack_base_;
-  const Method& m = *method;
-  constexpr std::uint8_t kListOrDxns =
-      swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST | swf::avm2::types::SET_DXNS;
   const std::size_t argc = args.size();
-  const std::optional<ResolvedSignature>& signature = m.signature();
-  if ((m.flags() & kListOrDxns) != 0 || argc != m.params().size() || !signature) [[unlikely]]
+  if (!info.copies_arguments || argc != info.argument_tags.size()) [[unlikely]]
     return fill_registers(receiver, args, callee);
-  if (const std::optional<gc::Gc<Class>>& cls = m.bound_class()) {
+  if (const std::optional<gc::Gc<Class>>& cls = method->bound_class()) {
     if (!receiver.is_object() || receiver.as_object()->instance_class().get() != cls->get()) [[unlikely]]
       return fill_registers(receiver, args, callee);
   }
-  const std::optional<gc::Gc<Class>>* types = signature->params.data();
-  for (std::size_t i = 0; i < argc; ++i)
-    if (types[i] && !coerces_to_itself(args[i], *types[i])) [[unlikely]]
+  const std::uint8_t* const tags = info.argument_tags.data();
+  for (std::size_t i = 0; i < argc; ++i) {
+    const std::uint8_t tag = tags[i];
+    if (tag == static_cast<std::uint8_t>(args[i].tag()) || tag == VerifiedContent::kAnyArgument) [[likely]]
+      continue;
+    if (tag != VerifiedContent::kClassArgument || !coerces_to_itself(args[i], *method->signature()->params[i]))
       return fill_registers(receiver, args, callee);
+  }
   Value* const regs = window;
   regs[0] = receiver;
   for (std::size_t i = 0; i < argc; ++i) regs[i + 1] = args[i];
