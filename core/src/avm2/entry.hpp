@@ -6,6 +6,7 @@
 // line.
 #include "core/avm2/activation.hpp"
 #include "coerce_fast.hpp"
+#include "copy_slot.hpp"
 
 namespace kestrune::avm2 {
 
@@ -33,8 +34,8 @@ namespace kestrune::avm2 {
       return fill_registers(receiver, args, callee);
   }
   Value* const regs = window;
-  regs[0] = receiver;
-  for (std::size_t i = 0; i < argc; ++i) regs[i + 1] = args[i];
+  copy_slot(regs[0], receiver);
+  for (std::size_t i = 0; i < argc; ++i) copy_slot(regs[i + 1], args[i]);
   // The other locals start undefined. The operand slots above them keep
   // what earlier calls left: every operation writes a slot before reading it.
   for (std::size_t i = argc + 1; i < info.num_locals; ++i) regs[i] = Value();
