@@ -1,6 +1,7 @@
-// The entry point of the AS3 benchmark movies: run() of the document object,
-// called inside one update. Nothing, with the benchmark skipped for the
-// reason, when the movie has no document object or no run().
+// The entry point of the AS3 benchmark movies: run() (or the public method
+// `name`) of the document object, called inside one update. Nothing, with
+// the benchmark skipped for the reason, when the movie has no document
+// object or no such method.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,8 @@
 
 namespace kestrune::bench {
 
-inline std::optional<avm2::Result<avm2::Value>> call_document_run(UpdateContext& context, benchmark::State& state) {
+inline std::optional<avm2::Result<avm2::Value>> call_document_run(UpdateContext& context, benchmark::State& state,
+                                                                  const char* name = "run") {
   avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
   const auto root = context.display_stage->get().children->child_at_depth(0);
   const auto object = root ? avm2::Object::from_handle(root->get().avm2_object) : std::nullopt;
@@ -22,9 +24,9 @@ inline std::optional<avm2::Result<avm2::Value>> call_document_run(UpdateContext&
     return std::nullopt;
   }
   const avm2::Value self(*object);
-  const auto run = self.get_public_property(cx.intern("run"), cx);
+  const auto run = self.get_public_property(cx.intern(name), cx);
   if (!run) {
-    state.SkipWithError("the movie has no run()");
+    state.SkipWithError("the movie has no such method");
     return std::nullopt;
   }
   return run->call(self, {}, cx);

@@ -20,14 +20,7 @@ bool is_instance(const Value& receiver, gc::Gc<Class> cls) {
 
 }  // namespace
 
-Result<void> Activation::from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee,
-                                     const VerifiedInfo& info, Value* window) {
-  info_ = &info;
-  regs_ = window;
-  length_ = static_cast<std::uint32_t>(info.window_length);
-  stack_base_ = info.num_locals;
-  top_ = stack_base_;
-
+Result<void> Activation::fill_registers(Value receiver, std::span<const Value> args, std::optional<Object> callee) {
   const std::uint8_t flags = method->flags();
   const auto& params = method->params();
   if (args.size() > params.size() && (flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 &&

@@ -8,6 +8,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/verify.hpp"
+#include "entry.hpp"
 
 namespace kestrune::avm2 {
 

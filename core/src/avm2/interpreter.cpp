@@ -1,7 +1,8 @@
-// The interpreter loop: one switch over the op list (whose stack heights,
-// registers and scope indices the verifier's analysis has proven), the
-// script time limit, exception dispatch and the operations of control
-// flow, registers, constants and returns.
+// The interpreter loop: one handler per operation, each jumping straight to
+// the next, over the op list whose stack heights, registers and scope
+// indices the verifier's analysis has proven; the script time limit,
+// exception dispatch and the operations of control flow, registers,
+// constants and returns.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/avm2/activation.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "coerce_fast.hpp"
+#include "copy_slot.hpp"
 #include "ops.hpp"
 
 namespace kestrune::avm2 {
@@ -23,22 +25,6 @@ inline bool truthy(const Value& v) {
   if (v.is_bool()) return v.as_bool();
   if (v.is_integer()) return v.as_integer() != 0;
   return v.coerce_to_boolean();
-}
-
-// Copies a value between stack slots word by word. The operations store a
-// value's tag and payload apart; a load of the whole 16 bytes right after
-// cannot be served from those stores and waits for them to reach the cache,
-// while two word loads are served at once. (The empty asm keeps the
-// compiler from joining the two words into one wide move.)
-inline void copy_slot(Value& to, const Value& from) {
-  std::uint64_t words[2];
-  const auto* src = reinterpret_cast<const unsigned char*>(&from);
-  auto* dst = reinterpret_cast<unsigned char*>(&to);
-  std::memcpy(&words[0], src, 8);
-  std::memcpy(&words[1], src + 8, 8);
-  asm("" : "+r"(words[0]), "+r"(words[1]));
-  std::memcpy(dst, &words[0], 8);
-  std::memcpy(dst + 8, &words[1], 8);
 }
 
 [[gnu::cold]] Error stack_error(Context& cx, ErrorId id) { return error::make_error(cx, id); }
@@ -94,7 +80,6 @@ Result<Value> Activation::run_ops() {
   const Op* const ops = info_->ops.data();
   Value* const regs = regs_;
   Value* sp = regs + top_;
-  std::uint64_t pc = 0;
   std::optional<Error> pending;
 
 #define OSTREL_POP() (*--sp)
@@ -116,385 +101,399 @@ Result<Value> Activation::run_ops() {
       return time_stop(cx);                                                             \
   } while (0)
 
-  for (;;) {
-    const Op& op = ops[pc];
-    const std::uint64_t at = pc++;
-    switch (op.code) {
-      // ----- no effect -----
-      case OpCode::Bkpt:
-      case OpCode::BkptLine:
-      case OpCode::CoerceA:
-      case OpCode::Debug:
-      case OpCode::DebugFile:
-      case OpCode::DebugLine:
-      case OpCode::Nop:
-      case OpCode::Timestamp: break;
+  // Each operation ends by jumping straight to the next one's code through
+  // this table: one indirect jump per operation, which the branch predictor
+  // tells apart by operation, where the switch had one shared jump and a
+  // range check.
+  static const void* const kTargets[kOpCount] = {
+#define OSTREL_AVM2_OP_TARGET(name, operands, pops, pushes, throws) &&L_##name,
+      OSTREL_AVM2_OPERATIONS(OSTREL_AVM2_OP_TARGET)
+#undef OSTREL_AVM2_OP_TARGET
+  };
+  const Op* op = ops;
+  const Op* next = ops;
+#define OSTREL_CASE(name) L_##name:
+#define OSTREL_NEXT()                                   \
+  do {                                                  \
+    op = next++;                                        \
+    goto* kTargets[static_cast<std::size_t>(op->code)]; \
+  } while (0)
 
-      // ----- control flow -----
-      case OpCode::Jump:
-        OSTREL_TIME_CHECK();
-        pc = op.index;
-        break;
-      case OpCode::PopJump:
-        OSTREL_TIME_CHECK();
-        --sp;
-        pc = op.index;
-        break;
-      case OpCode::IfTrue:
-        OSTREL_TIME_CHECK();
-        if (truthy(OSTREL_POP())) pc = op.index;
-        break;
-      case OpCode::IfFalse:
-        OSTREL_TIME_CHECK();
-        if (!truthy(OSTREL_POP())) pc = op.index;
-        break;
-      case OpCode::LookupSwitch: {
-        OSTREL_TIME_CHECK();
-        const LookupTable& table = info_->tables[op.index];
-        // A non-numeric index (the verifier cannot promise an int) takes the default.
-        const std::optional<std::int32_t> index = arith::switch_index(OSTREL_POP());
-        pc = index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
-                 ? table.cases[static_cast<std::size_t>(*index)]
-                 : table.default_target;
-        break;
-      }
-      case OpCode::ReturnValue: {
-        Value v = OSTREL_POP();
-        if (op.ref.object && !coerces_to_itself(v, op.object_as<Class>())) {
-          auto coerced = v.coerce_to_type(cx, op.object_as<Class>());
-          if (!coerced) [[unlikely]] {
-            pending.emplace(std::move(coerced).error());
-            goto failed;
-          }
-          v = *coerced;
-        }
-        return v;
-      }
-      case OpCode::ReturnVoid: return default_return(op);
-      case OpCode::Throw: pending.emplace(Error::from_value(cx, OSTREL_POP())); goto failed;
+  OSTREL_NEXT();
 
-      // ----- registers and the operand stack -----
-      case OpCode::GetLocal: copy_slot(*sp++, regs[op.a]); break;
-      case OpCode::SetLocal:
-        --sp;
-        copy_slot(regs[op.a], *sp);
-        break;
-      case OpCode::StoreLocal: copy_slot(regs[op.a], OSTREL_TOP(0)); break;
-      case OpCode::Kill: regs[op.a] = Value(); break;
-      case OpCode::Pop: --sp; break;
-      case OpCode::Dup:
-        copy_slot(sp[0], sp[-1]);
-        ++sp;
-        break;
-      case OpCode::Swap: std::swap(OSTREL_TOP(0), OSTREL_TOP(1)); break;
-      case OpCode::PushDouble: OSTREL_PUSH(Value(op.number())); break;
-      case OpCode::PushInt: OSTREL_PUSH(Value(op.int_value())); break;
-      case OpCode::PushUint: OSTREL_PUSH(Value::from_u32(op.a)); break;
-      case OpCode::PushString: OSTREL_PUSH(Value(info_->strings[op.index])); break;
-      case OpCode::PushTrue: OSTREL_PUSH(Value(true)); break;
-      case OpCode::PushFalse: OSTREL_PUSH(Value(false)); break;
-      case OpCode::PushNull: OSTREL_PUSH(Value::null()); break;
-      case OpCode::PushUndefined: OSTREL_PUSH(Value()); break;
-      case OpCode::PushNamespace:
-        OSTREL_PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
-        break;
+  // clang-format off
+  // ----- no effect -----
+  OSTREL_CASE(Bkpt)
+  OSTREL_CASE(BkptLine)
+  OSTREL_CASE(CoerceA)
+  OSTREL_CASE(Debug)
+  OSTREL_CASE(DebugFile)
+  OSTREL_CASE(DebugLine)
+  OSTREL_CASE(Nop)
+  OSTREL_CASE(Timestamp) OSTREL_NEXT();
 
-      // ----- scopes -----
-      case OpCode::PushScope:
-      case OpCode::PushWith: {
-        const Value v = OSTREL_TOP(0);
-        if (v.is_object()) [[likely]] {
-          --sp;
-          cx.avm2.scopes.push(v, op.code == OpCode::PushWith);
-          break;
-        }
-        OSTREL_OP_TRY(Ops::push_scope(*this, op));
-        break;
-      }
-      case OpCode::PopScope:
-        // The analysis keeps every path above this activation's own scopes.
-        cx.avm2.scopes.pop();
-        break;
-      case OpCode::GetScopeObject: OSTREL_OP_TRY(Ops::get_scope_object(*this, op)); break;
-      case OpCode::GetOuterScope: OSTREL_OP_TRY(Ops::get_outer_scope(*this, op)); break;
-      case OpCode::Dxns: default_xml_namespace = info_->strings[op.index]; break;
-      case OpCode::DxnsLate: OSTREL_OP_TRY(Ops::dxns_late(*this, op)); break;
-
-      // ----- hot arithmetic with the int and Number cases inline -----
-      case OpCode::Add: {
-        Value& a = OSTREL_TOP(1);
-        const Value b = OSTREL_TOP(0);
-        if (a.is_integer() && b.is_integer()) {
-          std::int32_t sum;
-          if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
-          else a = Value(static_cast<double>(a.as_integer()) + b.as_integer());
-          --sp;
-          break;
-        }
-        if (a.is_numeric() && b.is_numeric()) {
-          a = Value(num(a) + num(b));
-          --sp;
-          break;
-        }
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
-      }
-      case OpCode::Subtract: {
-        Value& a = OSTREL_TOP(1);
-        const Value b = OSTREL_TOP(0);
-        if (a.is_integer() && b.is_integer()) {
-          std::int32_t diff;
-          if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
-          else a = Value(static_cast<double>(a.as_integer()) - b.as_integer());
-          --sp;
-          break;
-        }
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
-      }
-      case OpCode::LessThan: {
-        Value& a = OSTREL_TOP(1);
-        const Value b = OSTREL_TOP(0);
-        if (a.is_integer() && b.is_integer()) {
-          a = Value(a.as_integer() < b.as_integer());
-          --sp;
-          break;
-        }
-        OSTREL_OP_TRY(Ops::compare(*this, op));
-        break;
-      }
-      case OpCode::Multiply: {
-        Value& a = OSTREL_TOP(1);
-        const Value b = OSTREL_TOP(0);
-        if (a.is_integer() && b.is_integer()) {
-          const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
-          if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
-            a = Value(static_cast<std::int32_t>(p));
-            --sp;
-            break;
-          }
-        }
-        if (a.is_numeric() && b.is_numeric()) {
-          a = Value(num(a) * num(b));
-          --sp;
-          break;
-        }
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
-      }
-      case OpCode::Modulo: {
-        Value& a = OSTREL_TOP(1);
-        const Value b = OSTREL_TOP(0);
-        if (a.is_numeric() && b.is_numeric()) {
-          a = Value(arith::modulo(num(a), num(b)));
-          --sp;
-          break;
-        }
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
-      }
-      case OpCode::Increment:
-      case OpCode::Decrement: {
-        Value& v = OSTREL_TOP(0);
-        const std::int32_t step = op.code == OpCode::Increment ? 1 : -1;
-        if (v.is_integer()) {
-          std::int32_t r;
-          if (!__builtin_add_overflow(v.as_integer(), step, &r)) v = Value(r);
-          else v = Value(static_cast<double>(v.as_integer()) + step);
-          break;
-        }
-        if (v.is_number()) {
-          v = arith::normalized(v.as_number() + step);
-          break;
-        }
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
-      }
-      case OpCode::IncLocalI:
-      case OpCode::DecLocalI: {
-        Value& r = regs[op.a];
-        if (r.is_integer()) {
-          r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
-                                              (op.code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
-          break;
-        }
-        OSTREL_OP_TRY(Ops::local_step(*this, op));
-        break;
-      }
-      case OpCode::AddI:
-      case OpCode::BitAnd:
-      case OpCode::BitNot:
-      case OpCode::BitOr:
-      case OpCode::BitXor:
-      case OpCode::DecrementI:
-      case OpCode::Divide:
-      case OpCode::IncrementI:
-      case OpCode::LShift:
-      case OpCode::MultiplyI:
-      case OpCode::Negate:
-      case OpCode::NegateI:
-      case OpCode::RShift:
-      case OpCode::SubtractI:
-      case OpCode::Sxi1:
-      case OpCode::Sxi16:
-      case OpCode::Sxi8:
-      case OpCode::URShift: OSTREL_OP_TRY(Ops::arithmetic(*this, op)); break;
-      case OpCode::IncLocal:
-      case OpCode::DecLocal: OSTREL_OP_TRY(Ops::local_step(*this, op)); break;
-      case OpCode::Equals:
-      case OpCode::StrictEquals:
-      case OpCode::GreaterEquals:
-      case OpCode::GreaterThan:
-      case OpCode::LessEquals:
-      case OpCode::Not: OSTREL_OP_TRY(Ops::compare(*this, op)); break;
-      // Conversions of values that already have the type asked for.
-      case OpCode::CoerceD: {
-        Value& v = OSTREL_TOP(0);
-        if (v.is_number()) break;
-        if (v.is_integer()) {
-          v = Value(static_cast<double>(v.as_integer()));
-          break;
-        }
-        OSTREL_OP_TRY(Ops::convert(*this, op));
-        break;
-      }
-      case OpCode::Coerce: {
-        const Value& v = OSTREL_TOP(0);
-        if (coerces_to_itself(v, op.object_as<Class>())) break;
-        OSTREL_OP_TRY(Ops::convert(*this, op));
-        break;
-      }
-      case OpCode::CoerceB:
-      case OpCode::CoerceDSwapPop:
-      case OpCode::CoerceI:
-      case OpCode::CoerceISwapPop:
-      case OpCode::CoerceO:
-      case OpCode::CoerceS:
-      case OpCode::CoerceU:
-      case OpCode::CoerceUSwapPop:
-      case OpCode::ConvertO:
-      case OpCode::ConvertS:
-      case OpCode::TypeOf:
-      case OpCode::EscXAttr:
-      case OpCode::EscXElem:
-      case OpCode::CoerceSwapPop:
-      case OpCode::AsType:
-      case OpCode::IsType: OSTREL_OP_TRY(Ops::convert(*this, op)); break;
-      case OpCode::Lf32:
-      case OpCode::Lf64:
-      case OpCode::Li16:
-      case OpCode::Li32:
-      case OpCode::Li8:
-      case OpCode::Sf32:
-      case OpCode::Sf64:
-      case OpCode::Si16:
-      case OpCode::Si32:
-      case OpCode::Si8: OSTREL_OP_TRY(Ops::domain_memory(*this, op)); break;
-
-      // ----- names, properties and slots -----
-      case OpCode::FindProperty: OSTREL_OP_TRY(Ops::find_property(*this, op, false)); break;
-      case OpCode::FindPropStrict: OSTREL_OP_TRY(Ops::find_property(*this, op, true)); break;
-      case OpCode::FindDef: OSTREL_OP_TRY(Ops::find_def(*this, op)); break;
-      case OpCode::GetScriptGlobals: OSTREL_OP_TRY(Ops::get_script_globals(*this, op)); break;
-      case OpCode::GetPropertyStatic: OSTREL_OP_TRY(Ops::get_property_static(*this, op)); break;
-      case OpCode::GetProperty: OSTREL_OP_TRY(Ops::get_property(*this, op)); break;
-      case OpCode::GetPropertyFast: OSTREL_OP_TRY(Ops::get_property_fast(*this, op)); break;
-      case OpCode::SetPropertyStatic: OSTREL_OP_TRY(Ops::set_property_static(*this, op)); break;
-      case OpCode::SetProperty: OSTREL_OP_TRY(Ops::set_property(*this, op)); break;
-      case OpCode::SetPropertyFast: OSTREL_OP_TRY(Ops::set_property_fast(*this, op)); break;
-      case OpCode::InitProperty: OSTREL_OP_TRY(Ops::init_property(*this, op)); break;
-      case OpCode::DeleteProperty: OSTREL_OP_TRY(Ops::delete_property(*this, op)); break;
-      case OpCode::GetSuper: OSTREL_OP_TRY(Ops::get_super(*this, op)); break;
-      case OpCode::SetSuper: OSTREL_OP_TRY(Ops::set_super(*this, op)); break;
-      // Slots of an object within its slot count are read and written here;
-      // the rest (primitives, null, coercions) fail or convert out of line.
-      case OpCode::GetSlot: {
-        Value& v = OSTREL_TOP(0);
-        if (v.is_object()) [[likely]] {
-          const Object o = v.as_object();
-          if (op.index < o->slot_count()) [[likely]] {
-            v = o->get_slot(static_cast<std::uint32_t>(op.index));
-            break;
-          }
-        }
-        OSTREL_OP_TRY(Ops::get_slot(*this, op));
-        break;
-      }
-      case OpCode::SetSlotI:
-      case OpCode::SetSlotNoCoerce: {
-        const Value& receiver = OSTREL_TOP(1);
-        const Value& value = OSTREL_TOP(0);
-        if (receiver.is_object() && (op.code == OpCode::SetSlotNoCoerce || value.is_integer())) [[likely]] {
-          const Object o = receiver.as_object();
-          if (op.index < o->slot_count()) [[likely]] {
-            ScriptObject::set_slot(cx.mc, o, static_cast<std::uint32_t>(op.index), value);
-            sp -= 2;
-            break;
-          }
-        }
-        OSTREL_OP_TRY(Ops::set_slot(*this, op));
-        break;
-      }
-      case OpCode::SetSlot: OSTREL_OP_TRY(Ops::set_slot(*this, op)); break;
-      case OpCode::SetGlobalSlot: OSTREL_OP_TRY(Ops::set_global_slot(*this, op)); break;
-
-      // ----- calls and construction -----
-      case OpCode::Call: OSTREL_OP_TRY(Ops::call(*this, op)); break;
-      case OpCode::CallProperty:
-      case OpCode::CallPropLex:
-      case OpCode::CallPropVoid: OSTREL_OP_TRY(Ops::call_property(*this, op)); break;
-      case OpCode::CallSuper: OSTREL_OP_TRY(Ops::call_super(*this, op)); break;
-      case OpCode::CallMethod: OSTREL_OP_TRY(Ops::call_method(*this, op)); break;
-      case OpCode::CallNative: OSTREL_OP_TRY(Ops::call_native(*this, op)); break;
-      case OpCode::CallStatic: OSTREL_OP_TRY(Ops::call_static(*this, op)); break;
-      case OpCode::Construct: OSTREL_OP_TRY(Ops::construct(*this, op)); break;
-      case OpCode::ConstructProp: OSTREL_OP_TRY(Ops::construct_prop(*this, op)); break;
-      case OpCode::ConstructSlot: OSTREL_OP_TRY(Ops::construct_slot(*this, op)); break;
-      case OpCode::ConstructSuper: OSTREL_OP_TRY(Ops::construct_super(*this, op)); break;
-      case OpCode::ApplyType: OSTREL_OP_TRY(Ops::apply_type(*this, op)); break;
-
-      // ----- objects -----
-      case OpCode::NewClass: OSTREL_OP_TRY(Ops::new_class(*this, op)); break;
-      case OpCode::NewFunction: OSTREL_OP_TRY(Ops::new_function(*this, op)); break;
-      case OpCode::NewActivation: OSTREL_OP_TRY(Ops::new_activation(*this, op)); break;
-      case OpCode::NewCatch: OSTREL_OP_TRY(Ops::new_catch(*this, op)); break;
-      case OpCode::NewObject: OSTREL_OP_TRY(Ops::new_object(*this, op)); break;
-      case OpCode::NewArray: OSTREL_OP_TRY(Ops::new_array(*this, op)); break;
-
-      // ----- types -----
-      case OpCode::AsTypeLate:
-      case OpCode::IsTypeLate: OSTREL_OP_TRY(Ops::type_late(*this, op)); break;
-      case OpCode::InstanceOf: OSTREL_OP_TRY(Ops::instance_of(*this, op)); break;
-      case OpCode::CheckFilter: OSTREL_OP_TRY(Ops::check_filter(*this, op)); break;
-      case OpCode::GetDescendants: OSTREL_OP_TRY(Ops::get_descendants(*this, op)); break;
-      case OpCode::In: OSTREL_OP_TRY(Ops::in(*this, op)); break;
-
-      // ----- enumeration -----
-      case OpCode::HasNext: OSTREL_OP_TRY(Ops::has_next(*this, op)); break;
-      case OpCode::HasNext2: OSTREL_OP_TRY(Ops::has_next2(*this, op)); break;
-      case OpCode::NextName:
-      case OpCode::NextValue: OSTREL_OP_TRY(Ops::next_name_or_value(*this, op)); break;
-      default:
-        // Op codes come from the verifier's table only.
-        std::unreachable();
-    }
-    continue;
-
-  failed:
-    if (pending->is_internal()) return std::unexpected(std::move(*pending));
-    if (auto target = find_handler(*pending, at)) {
-      // A method without operand-stack room cannot hold the thrown value.
-      if (stack_base_ >= length_) return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
-      const Value thrown = pending->value();
-      pending.reset();
-      sp = regs + stack_base_;
-      OSTREL_PUSH(thrown);
-      cx.avm2.scopes.truncate(scope_base);
-      pc = *target;
-      continue;
-    }
-    return std::unexpected(std::move(*pending));
+  // ----- control flow -----
+  OSTREL_CASE(Jump)
+    OSTREL_TIME_CHECK();
+    next = ops + op->index;
+    OSTREL_NEXT();
+  OSTREL_CASE(PopJump)
+    OSTREL_TIME_CHECK();
+    --sp;
+    next = ops + op->index;
+    OSTREL_NEXT();
+  OSTREL_CASE(IfTrue)
+    OSTREL_TIME_CHECK();
+    if (truthy(OSTREL_POP())) next = ops + op->index;
+    OSTREL_NEXT();
+  OSTREL_CASE(IfFalse)
+    OSTREL_TIME_CHECK();
+    if (!truthy(OSTREL_POP())) next = ops + op->index;
+    OSTREL_NEXT();
+  OSTREL_CASE(LookupSwitch) {
+    OSTREL_TIME_CHECK();
+    const LookupTable& table = info_->tables[op->index];
+    // A non-numeric index (the verifier cannot promise an int) takes the default.
+    const std::optional<std::int32_t> index = arith::switch_index(OSTREL_POP());
+    next = ops + (index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
+             ? table.cases[static_cast<std::size_t>(*index)]
+             : table.default_target);
+    OSTREL_NEXT();
   }
+  OSTREL_CASE(ReturnValue) {
+    Value v = OSTREL_POP();
+    if (op->ref.object && !coerces_to_itself(v, op->object_as<Class>())) {
+      auto coerced = v.coerce_to_type(cx, op->object_as<Class>());
+      if (!coerced) [[unlikely]] {
+        pending.emplace(std::move(coerced).error());
+        goto failed;
+      }
+      v = *coerced;
+    }
+    return v;
+  }
+  OSTREL_CASE(ReturnVoid) return default_return(*op);
+  OSTREL_CASE(Throw) pending.emplace(Error::from_value(cx, OSTREL_POP())); goto failed;
+
+  // ----- registers and the operand stack -----
+  OSTREL_CASE(GetLocal) copy_slot(*sp++, regs[op->a]); OSTREL_NEXT();
+  OSTREL_CASE(SetLocal)
+    --sp;
+    copy_slot(regs[op->a], *sp);
+    OSTREL_NEXT();
+  OSTREL_CASE(StoreLocal) copy_slot(regs[op->a], OSTREL_TOP(0)); OSTREL_NEXT();
+  OSTREL_CASE(Kill) regs[op->a] = Value(); OSTREL_NEXT();
+  OSTREL_CASE(Pop) --sp; OSTREL_NEXT();
+  OSTREL_CASE(Dup)
+    copy_slot(sp[0], sp[-1]);
+    ++sp;
+    OSTREL_NEXT();
+  OSTREL_CASE(Swap) std::swap(OSTREL_TOP(0), OSTREL_TOP(1)); OSTREL_NEXT();
+  OSTREL_CASE(PushDouble) OSTREL_PUSH(Value(op->number())); OSTREL_NEXT();
+  OSTREL_CASE(PushInt) OSTREL_PUSH(Value(op->int_value())); OSTREL_NEXT();
+  OSTREL_CASE(PushUint) OSTREL_PUSH(Value::from_u32(op->a)); OSTREL_NEXT();
+  OSTREL_CASE(PushString) OSTREL_PUSH(Value(info_->strings[op->index])); OSTREL_NEXT();
+  OSTREL_CASE(PushTrue) OSTREL_PUSH(Value(true)); OSTREL_NEXT();
+  OSTREL_CASE(PushFalse) OSTREL_PUSH(Value(false)); OSTREL_NEXT();
+  OSTREL_CASE(PushNull) OSTREL_PUSH(Value::null()); OSTREL_NEXT();
+  OSTREL_CASE(PushUndefined) OSTREL_PUSH(Value()); OSTREL_NEXT();
+  OSTREL_CASE(PushNamespace)
+    OSTREL_PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op->index]))));
+    OSTREL_NEXT();
+
+  // ----- scopes -----
+  OSTREL_CASE(PushScope)
+  OSTREL_CASE(PushWith) {
+    const Value v = OSTREL_TOP(0);
+    if (v.is_object()) [[likely]] {
+      --sp;
+      cx.avm2.scopes.push(v, op->code == OpCode::PushWith);
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::push_scope(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(PopScope)
+    // The analysis keeps every path above this activation's own scopes.
+    cx.avm2.scopes.pop();
+    OSTREL_NEXT();
+  OSTREL_CASE(GetScopeObject) OSTREL_OP_TRY(Ops::get_scope_object(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetOuterScope) OSTREL_OP_TRY(Ops::get_outer_scope(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(Dxns) default_xml_namespace = info_->strings[op->index]; OSTREL_NEXT();
+  OSTREL_CASE(DxnsLate) OSTREL_OP_TRY(Ops::dxns_late(*this, *op)); OSTREL_NEXT();
+
+  // ----- hot arithmetic with the int and Number cases inline -----
+  OSTREL_CASE(Add) {
+    Value& a = OSTREL_TOP(1);
+    const Value b = OSTREL_TOP(0);
+    if (a.is_integer() && b.is_integer()) {
+      std::int32_t sum;
+      if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
+      else a = Value(static_cast<double>(a.as_integer()) + b.as_integer());
+      --sp;
+      OSTREL_NEXT();
+    }
+    if (a.is_numeric() && b.is_numeric()) {
+      a = Value(num(a) + num(b));
+      --sp;
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(Subtract) {
+    Value& a = OSTREL_TOP(1);
+    const Value b = OSTREL_TOP(0);
+    if (a.is_integer() && b.is_integer()) {
+      std::int32_t diff;
+      if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
+      else a = Value(static_cast<double>(a.as_integer()) - b.as_integer());
+      --sp;
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(LessThan) {
+    Value& a = OSTREL_TOP(1);
+    const Value b = OSTREL_TOP(0);
+    if (a.is_integer() && b.is_integer()) {
+      a = Value(a.as_integer() < b.as_integer());
+      --sp;
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::compare(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(Multiply) {
+    Value& a = OSTREL_TOP(1);
+    const Value b = OSTREL_TOP(0);
+    if (a.is_integer() && b.is_integer()) {
+      const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
+      if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
+        a = Value(static_cast<std::int32_t>(p));
+        --sp;
+        OSTREL_NEXT();
+      }
+    }
+    if (a.is_numeric() && b.is_numeric()) {
+      a = Value(num(a) * num(b));
+      --sp;
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(Modulo) {
+    Value& a = OSTREL_TOP(1);
+    const Value b = OSTREL_TOP(0);
+    if (a.is_numeric() && b.is_numeric()) {
+      a = Value(arith::modulo(num(a), num(b)));
+      --sp;
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(Increment)
+  OSTREL_CASE(Decrement) {
+    Value& v = OSTREL_TOP(0);
+    const std::int32_t step = op->code == OpCode::Increment ? 1 : -1;
+    if (v.is_integer()) {
+      std::int32_t r;
+      if (!__builtin_add_overflow(v.as_integer(), step, &r)) v = Value(r);
+      else v = Value(static_cast<double>(v.as_integer()) + step);
+      OSTREL_NEXT();
+    }
+    if (v.is_number()) {
+      v = arith::normalized(v.as_number() + step);
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(IncLocalI)
+  OSTREL_CASE(DecLocalI) {
+    Value& r = regs[op->a];
+    if (r.is_integer()) {
+      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
+                                          (op->code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::local_step(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(AddI)
+  OSTREL_CASE(BitAnd)
+  OSTREL_CASE(BitNot)
+  OSTREL_CASE(BitOr)
+  OSTREL_CASE(BitXor)
+  OSTREL_CASE(DecrementI)
+  OSTREL_CASE(Divide)
+  OSTREL_CASE(IncrementI)
+  OSTREL_CASE(LShift)
+  OSTREL_CASE(MultiplyI)
+  OSTREL_CASE(Negate)
+  OSTREL_CASE(NegateI)
+  OSTREL_CASE(RShift)
+  OSTREL_CASE(SubtractI)
+  OSTREL_CASE(Sxi1)
+  OSTREL_CASE(Sxi16)
+  OSTREL_CASE(Sxi8)
+  OSTREL_CASE(URShift) OSTREL_OP_TRY(Ops::arithmetic(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(IncLocal)
+  OSTREL_CASE(DecLocal) OSTREL_OP_TRY(Ops::local_step(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(Equals)
+  OSTREL_CASE(StrictEquals)
+  OSTREL_CASE(GreaterEquals)
+  OSTREL_CASE(GreaterThan)
+  OSTREL_CASE(LessEquals)
+  OSTREL_CASE(Not) OSTREL_OP_TRY(Ops::compare(*this, *op)); OSTREL_NEXT();
+  // Conversions of values that already have the type asked for.
+  OSTREL_CASE(CoerceD) {
+    Value& v = OSTREL_TOP(0);
+    if (v.is_number()) OSTREL_NEXT();
+    if (v.is_integer()) {
+      v = Value(static_cast<double>(v.as_integer()));
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::convert(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(Coerce) {
+    const Value& v = OSTREL_TOP(0);
+    if (coerces_to_itself(v, op->object_as<Class>())) OSTREL_NEXT();
+    OSTREL_OP_TRY(Ops::convert(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(CoerceB)
+  OSTREL_CASE(CoerceDSwapPop)
+  OSTREL_CASE(CoerceI)
+  OSTREL_CASE(CoerceISwapPop)
+  OSTREL_CASE(CoerceO)
+  OSTREL_CASE(CoerceS)
+  OSTREL_CASE(CoerceU)
+  OSTREL_CASE(CoerceUSwapPop)
+  OSTREL_CASE(ConvertO)
+  OSTREL_CASE(ConvertS)
+  OSTREL_CASE(TypeOf)
+  OSTREL_CASE(EscXAttr)
+  OSTREL_CASE(EscXElem)
+  OSTREL_CASE(CoerceSwapPop)
+  OSTREL_CASE(AsType)
+  OSTREL_CASE(IsType) OSTREL_OP_TRY(Ops::convert(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(Lf32)
+  OSTREL_CASE(Lf64)
+  OSTREL_CASE(Li16)
+  OSTREL_CASE(Li32)
+  OSTREL_CASE(Li8)
+  OSTREL_CASE(Sf32)
+  OSTREL_CASE(Sf64)
+  OSTREL_CASE(Si16)
+  OSTREL_CASE(Si32)
+  OSTREL_CASE(Si8) OSTREL_OP_TRY(Ops::domain_memory(*this, *op)); OSTREL_NEXT();
+
+  // ----- names, properties and slots -----
+  OSTREL_CASE(FindProperty) OSTREL_OP_TRY(Ops::find_property(*this, *op, false)); OSTREL_NEXT();
+  OSTREL_CASE(FindPropStrict) OSTREL_OP_TRY(Ops::find_property(*this, *op, true)); OSTREL_NEXT();
+  OSTREL_CASE(FindDef) OSTREL_OP_TRY(Ops::find_def(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetScriptGlobals) OSTREL_OP_TRY(Ops::get_script_globals(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetPropertyStatic) OSTREL_OP_TRY(Ops::get_property_static(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetProperty) OSTREL_OP_TRY(Ops::get_property(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetPropertyFast) OSTREL_OP_TRY(Ops::get_property_fast(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(SetPropertyStatic) OSTREL_OP_TRY(Ops::set_property_static(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(SetProperty) OSTREL_OP_TRY(Ops::set_property(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(SetPropertyFast) OSTREL_OP_TRY(Ops::set_property_fast(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(InitProperty) OSTREL_OP_TRY(Ops::init_property(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(DeleteProperty) OSTREL_OP_TRY(Ops::delete_property(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetSuper) OSTREL_OP_TRY(Ops::get_super(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(SetSuper) OSTREL_OP_TRY(Ops::set_super(*this, *op)); OSTREL_NEXT();
+  // Slots of an object within its slot count are read and written here;
+  // the rest (primitives, null, coercions) fail or convert out of line.
+  OSTREL_CASE(GetSlot) {
+    Value& v = OSTREL_TOP(0);
+    if (v.is_object()) [[likely]] {
+      const Object o = v.as_object();
+      if (op->index < o->slot_count()) [[likely]] {
+        v = o->get_slot(static_cast<std::uint32_t>(op->index));
+        OSTREL_NEXT();
+      }
+    }
+    OSTREL_OP_TRY(Ops::get_slot(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(SetSlotI)
+  OSTREL_CASE(SetSlotNoCoerce) {
+    const Value& receiver = OSTREL_TOP(1);
+    const Value& value = OSTREL_TOP(0);
+    if (receiver.is_object() && (op->code == OpCode::SetSlotNoCoerce || value.is_integer())) [[likely]] {
+      const Object o = receiver.as_object();
+      if (op->index < o->slot_count()) [[likely]] {
+        ScriptObject::set_slot(cx.mc, o, static_cast<std::uint32_t>(op->index), value);
+        sp -= 2;
+        OSTREL_NEXT();
+      }
+    }
+    OSTREL_OP_TRY(Ops::set_slot(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(SetSlot) OSTREL_OP_TRY(Ops::set_slot(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(SetGlobalSlot) OSTREL_OP_TRY(Ops::set_global_slot(*this, *op)); OSTREL_NEXT();
+
+  // ----- calls and construction -----
+  OSTREL_CASE(Call) OSTREL_OP_TRY(Ops::call(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallProperty)
+  OSTREL_CASE(CallPropLex)
+  OSTREL_CASE(CallPropVoid) OSTREL_OP_TRY(Ops::call_property(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallSuper) OSTREL_OP_TRY(Ops::call_super(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallMethod) OSTREL_OP_TRY(Ops::call_method(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallNative) OSTREL_OP_TRY(Ops::call_native(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallStatic) OSTREL_OP_TRY(Ops::call_static(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(Construct) OSTREL_OP_TRY(Ops::construct(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(ConstructProp) OSTREL_OP_TRY(Ops::construct_prop(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(ConstructSlot) OSTREL_OP_TRY(Ops::construct_slot(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(ConstructSuper) OSTREL_OP_TRY(Ops::construct_super(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(ApplyType) OSTREL_OP_TRY(Ops::apply_type(*this, *op)); OSTREL_NEXT();
+
+  // ----- objects -----
+  OSTREL_CASE(NewClass) OSTREL_OP_TRY(Ops::new_class(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NewFunction) OSTREL_OP_TRY(Ops::new_function(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NewActivation) OSTREL_OP_TRY(Ops::new_activation(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NewCatch) OSTREL_OP_TRY(Ops::new_catch(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NewObject) OSTREL_OP_TRY(Ops::new_object(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NewArray) OSTREL_OP_TRY(Ops::new_array(*this, *op)); OSTREL_NEXT();
+
+  // ----- types -----
+  OSTREL_CASE(AsTypeLate)
+  OSTREL_CASE(IsTypeLate) OSTREL_OP_TRY(Ops::type_late(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(InstanceOf) OSTREL_OP_TRY(Ops::instance_of(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CheckFilter) OSTREL_OP_TRY(Ops::check_filter(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(GetDescendants) OSTREL_OP_TRY(Ops::get_descendants(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(In) OSTREL_OP_TRY(Ops::in(*this, *op)); OSTREL_NEXT();
+
+  // ----- enumeration -----
+  OSTREL_CASE(HasNext) OSTREL_OP_TRY(Ops::has_next(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(HasNext2) OSTREL_OP_TRY(Ops::has_next2(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(NextName)
+  OSTREL_CASE(NextValue) OSTREL_OP_TRY(Ops::next_name_or_value(*this, *op)); OSTREL_NEXT();
+  // clang-format on
+
+failed:
+  if (pending->is_internal()) return std::unexpected(std::move(*pending));
+  if (auto target = find_handler(*pending, static_cast<std::uint64_t>(op - ops))) {
+    // A method without operand-stack room cannot hold the thrown value.
+    if (stack_base_ >= length_) return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
+    const Value thrown = pending->value();
+    pending.reset();
+    sp = regs + stack_base_;
+    OSTREL_PUSH(thrown);
+    cx.avm2.scopes.truncate(scope_base);
+    next = ops + *target;
+    OSTREL_NEXT();
+  }
+  return std::unexpected(std::move(*pending));
+#undef OSTREL_CASE
+#undef OSTREL_NEXT
 #undef OSTREL_POP
 #undef OSTREL_PUSH
 #undef OSTREL_TOP
@@ -502,18 +501,18 @@ Result<Value> Activation::run_ops() {
 #undef OSTREL_TIME_CHECK
 }
 
-Result<Value> Activation::run_actions() {
-  if (cx.avm2.time_limit.expired(cx.mc)) return time_stop(cx);
+template Result<Value> Activation::run_ops<false>();
+
+Result<Value> Activation::run_actions_checked(bool expired) {
+  if (expired) return time_stop(cx);
   // Rewrites that took facts from the saved chain hold under chains of the
   // same classes only.
-  if (info_->outer_classes) [[unlikely]]
-    info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
+  if (info_->outer_classes) info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
   // The analysis has proven every op's pops and pushes, register and scope
   // index; the loop runs without checks of its own. A height the window
   // cannot hold would be the verifier's fault, refused here all the same.
   const std::optional<std::uint32_t> proven = info_->proven_height;
-  if (!proven || *proven > length_ - stack_base_) [[unlikely]]
-    return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
+  if (!proven || *proven > length_ - stack_base_) return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
   return run_ops<false>();
 }
 

@@ -5,6 +5,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/trait.hpp"
 #include "core/avm2/verify.hpp"
+#include "core/avm2/vtable.hpp"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,19 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
   const auto& local = record->name.name();
   if (!local || local->as_wstr() == wstr::WStr::from_latin1("*")) return std::optional<Multiname>();
   return std::optional<Multiname>(record->name);
+}
+
+// The tag an argument for a parameter of class `cls` has when the coercion
+// to it would give the argument back (as coerces_to_itself decides).
+std::uint8_t argument_tag(const std::optional<gc::Gc<Class>>& cls) {
+  if (!cls) return VerifiedContent::kAnyArgument;
+  switch ((*cls)->builtin_type().value_or(BuiltinType::ScriptGlobal)) {
+    case BuiltinType::Int: return static_cast<std::uint8_t>(ValueTag::Integer);
+    case BuiltinType::Number: return static_cast<std::uint8_t>(ValueTag::Number);
+    case BuiltinType::Boolean: return static_cast<std::uint8_t>(ValueTag::Bool);
+    case BuiltinType::String: return static_cast<std::uint8_t>(ValueTag::String);
+    default: return VerifiedContent::kClassArgument;
+  }
 }
 
 }  // namespace
@@ -222,6 +236,14 @@ void Method::set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<V
   VerifiedInfo& content = gc::Gc<VerifiedInfo>::write(mc, info);
   content.num_locals = method->body_->num_locals;
   content.window_length = std::uint64_t{method->body_->num_locals} + method->body_->max_stack;
+  constexpr std::uint8_t kListOrDxns =
+      swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST | swf::avm2::types::SET_DXNS;
+  content.copies_arguments = method->signature_ && (method->flags() & kListOrDxns) == 0;
+  content.argument_tags.clear();
+  if (content.copies_arguments) {
+    for (const std::optional<gc::Gc<Class>>& cls : method->signature_->params)
+      content.argument_tags.push_back(argument_tag(cls));
+  }
   gc::Gc<Method>::write(mc, method).verified_info_ = info;
 }
 

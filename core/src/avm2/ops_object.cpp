@@ -307,11 +307,34 @@ R Ops::call_super(Activation& a, const Op& op) {
   return {};
 }
 
+namespace {
+
+// The vtable entry a CallMethod on an object runs without Value::call_method
+// in between: a method that was never taken out as a function object (once
+// it is, calls go through that object) and reads no `arguments`.
+const ClassBoundMethod* direct_entry(const Value& receiver, std::uint32_t disp) {
+  if (!receiver.is_object()) return nullptr;
+  const Object o = receiver.as_object();
+  if (o->get_bound_method(disp)) return nullptr;
+  const ClassBoundMethod* entry = o->vtable()->method_entry(disp);
+  if (!entry || !entry->scope || entry->method->needs_arguments()) return nullptr;
+  return entry;
+}
+
+}  // namespace
+
 R Ops::call_method(Activation& a, const Op& op) {
   const std::span<const Value> args = pop_args(a, op.a);
   const Value receiver = pop(a);
-  if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, kept_name(op)));
-  const Value result = OSTREL_TRY(receiver.call_method(static_cast<std::uint32_t>(op.index), args, a.cx));
+  const auto disp = static_cast<std::uint32_t>(op.index);
+  Value result;
+  if (const ClassBoundMethod* entry = direct_entry(receiver, disp)) [[likely]] {
+    result = OSTREL_TRY(
+        function::exec(a.cx, function::CallTarget{entry->method, *entry->scope, entry->super_class_obj}, receiver, args));
+  } else {
+    if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, kept_name(op)));
+    result = OSTREL_TRY(receiver.call_method(disp, args, a.cx));
+  }
   if (op.flag) push(a, result);
   return {};
 }

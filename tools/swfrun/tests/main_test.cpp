@@ -265,6 +265,21 @@ TEST(Swfrun, TheOptimizedCodeGivesTheAnswersOfThePlainCode) {
   }
 }
 
+// Calls of known methods against their expected text, with and without the
+// optimizer: arguments of the parameters' types copied, the others coerced
+// (or refused with a TypeError), defaults, rest lists and `arguments`, an
+// override reached through its base class, a method taken out as a function,
+// and errors thrown calls deep caught by the handler covering the call.
+TEST(Swfrun, KnownMethodCallsTakeTheirArgumentsAsTheirParametersAsk) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "MethodCalls.swf";
+  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "MethodCalls.txt");
+  for (const char* flag : {"", "--no-optimize "}) {
+    const ToolRun run = run_swfrun(flag + quoted(movie));
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, expected) << flag;
+  }
+}
+
 // XML and XMLList operands of + make a new list of both, in the interpreter
 // and under the optimizer, which types the sum of two known XML values.
 TEST(Swfrun, AddingXmlValuesMakesAListWithAndWithoutTheOptimizer) {

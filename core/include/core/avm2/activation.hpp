@@ -28,9 +28,11 @@ public:
   // Fills the registers of `window` (the method's window, taken for its
   // verified op list `info`): the receiver, the arguments coerced to their
   // parameters' classes, defaults, and `arguments` or the rest Array.
-  Result<void> from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee,
+  // (Inline, for the method calls, in entry.hpp.)
+  Result<void> from_method(const Value& receiver, std::span<const Value> args, std::optional<Object> callee,
                            const VerifiedInfo& info, Value* window);
   // Runs the op list from its start until a return or an uncaught error.
+  // (Inline, for the method calls, in entry.hpp.)
   Result<Value> run_actions();
 
   // The scope search of names: the activation's own scopes, innermost first
@@ -73,6 +75,13 @@ private:
   // whose stack heights the verifier has proven, without them.
   template <bool kChecked>
   Result<Value> run_ops();
+  // from_method for the calls that need more than the arguments copied:
+  // coercions, defaults, `arguments` or the rest Array, errors.
+  Result<void> fill_registers(Value receiver, std::span<const Value> args, std::optional<Object> callee);
+  // run_actions past its common case: a script whose time ran out
+  // (`expired`), an op list made under another saved chain, or one whose
+  // proven height the window cannot hold.
+  Result<Value> run_actions_checked(bool expired);
   // The multiname of an op, its run-time parts popped (name above namespace).
   Result<const Multiname*> operand_name(const Op& op, std::optional<Multiname>& storage);
   // The lookup memo of an op whose multiname is fixed; none for the others.

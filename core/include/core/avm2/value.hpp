@@ -39,14 +39,14 @@ enum class Hint : std::uint8_t { None, String, Number };
 
 class Value {
 public:
-  Value() : tag_(ValueTag::Undefined), n_(0) {}
+  Value() : head_(head_word(ValueTag::Undefined)), n_(0) {}
   static Value undefined() { return Value(); }
   static Value null() { return Value(ValueTag::Null); }
-  Value(bool b) : tag_(ValueTag::Bool), word_(b) {}
-  Value(double n) : tag_(ValueTag::Number), n_(n) {}
-  Value(std::int32_t i) : tag_(ValueTag::Integer), word_(static_cast<std::uint32_t>(i)) {}
-  Value(AvmString s) : tag_(ValueTag::String), s_(s) {}
-  Value(Object o) : tag_(static_cast<ValueTag>(o.kind())), o_(o.ptr()) {}
+  Value(bool b) : head_(head_word(ValueTag::Bool)), word_(b) {}
+  Value(double n) : head_(head_word(ValueTag::Number)), n_(n) {}
+  Value(std::int32_t i) : head_(head_word(ValueTag::Integer)), word_(static_cast<std::uint32_t>(i)) {}
+  Value(AvmString s) : head_(head_word(ValueTag::String)), s_(s) {}
+  Value(Object o) : head_(static_cast<std::uint8_t>(o.kind())), o_(o.ptr()) {}
   // A pointer would otherwise become a Bool.
   template <class T>
   Value(T*) = delete;
@@ -137,9 +137,17 @@ public:
   void trace(gc::Tracer& tracer) const;
 
 private:
-  explicit Value(ValueTag tag) : tag_(tag), n_(0) {}
+  explicit Value(ValueTag tag) : head_(head_word(tag)), n_(0) {}
 
-  ValueTag tag_;
+  static constexpr std::uint64_t head_word(ValueTag tag) { return static_cast<std::uint8_t>(tag); }
+
+  // The tag is written as the whole first word (the rest zero), so that a
+  // copy reading that word right after the value was made finds it in one
+  // store, as the payload's word below.
+  union {
+    ValueTag tag_;
+    std::uint64_t head_;
+  };
   union {
     bool b_;
     double n_;

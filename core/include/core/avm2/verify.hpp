@@ -82,6 +82,16 @@ struct VerifiedContent {
   // stored on its method.
   std::uint32_t num_locals = 0;
   std::uint64_t window_length = 0;
+  // How a call whose arguments match the parameters one to one fills their
+  // registers by copying: per parameter, the tag an argument must have to be
+  // taken as it is, kAnyArgument (untyped) or kClassArgument (the class is
+  // asked). Filled with num_locals; `copies_arguments` is false for a method
+  // whose entry needs more (`arguments`, a rest list, a new default XML
+  // namespace, no signature).
+  static constexpr std::uint8_t kAnyArgument = 0xFF;
+  static constexpr std::uint8_t kClassArgument = 0xFE;
+  bool copies_arguments = false;
+  std::vector<std::uint8_t> argument_tags;
 };
 
 // The index of a multiname op without a lookup memo.
