@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The Vulkan state behind the public handles, shared by every area of the layer.
 //
 // Lifetime rule: every object that a command buffer uses is retained (as a
@@ -133,7 +134,9 @@ struct DeviceShared {
   ~DeviceShared();
 
   std::uint64_t completed();
-  base::Result<void, Error> wait_for(std::uint64_t index);
+  // False when `within` passed first.
+  base::Result<bool, Error> wait_for(std::uint64_t index,
+                                     std::chrono::nanoseconds within = std::chrono::nanoseconds::max());
   // Releases finished work and runs the map callbacks that are due.
   void maintain();
   base::Result<VkCommandPool, Error> acquire_pool();
