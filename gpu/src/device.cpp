@@ -23,6 +23,7 @@ DeviceShared::~DeviceShared() {
   for (VkCommandPool pool : free_pools) vkDestroyCommandPool(device, pool, nullptr);
   for (VkDescriptorPool pool : descriptor_pools) vkDestroyDescriptorPool(device, pool, nullptr);
   if (pipeline_cache != VK_NULL_HANDLE) {
+    forget_pipeline_cache_owner();
     save_pipeline_cache();
     vkDestroyPipelineCache(device, pipeline_cache, nullptr);
   }

@@ -130,6 +130,8 @@ struct DeviceShared {
   std::optional<std::uint64_t> loaded_cache_hash;  // of the data read, when a file was read
   void load_pipeline_cache();
   void save_pipeline_cache();
+  // Takes the device off the list that save_pipeline_caches() writes.
+  void forget_pipeline_cache_owner();
 
   ~DeviceShared();
 

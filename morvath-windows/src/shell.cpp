@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "gpu/device.hpp"
 #include "morvath/app.hpp"
 #include "morvath/renderer/gpu_context/driver_preload.hpp"
 #include "morvath/renderer/gpu_context/window_image.hpp"
@@ -49,6 +50,8 @@ int exit_status(const Result<void>& result) {
     result = std::unexpected(*app.failure());
   }
   const int status = exit_status(result);
+  // What the devices would keep as they go is kept now.
+  gpu::save_pipeline_caches();
   std::fflush(nullptr);
   std::_Exit(status);
 }

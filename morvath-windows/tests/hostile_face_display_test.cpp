@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,10 +127,61 @@ TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
   // constructor that never returns.
   for (const char* name : {"ping_pong.swf", "self_attach.swf", "nested_arrays.swf", "ConstructorLoop.swf"}) {
     SCOPED_TRACE(name);
-    // The window stays hidden for its first three seconds while a script
-    // holds the first frame; the key comes once it is shown.
+    // The window is shown with the background before a script holds the
+    // first frame; the key comes once it is there.
     expect_answers_a_key(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / name);
   }
+}
+
+// A document constructor that holds the first frame for eight seconds, short
+// of the time limit: the window is shown at once with the movie's background
+// (white), before the script runs, and a key pressed while it runs ends the
+// run. How soon both came is printed; the bounds only tell an answer from
+// none, so that a loaded machine cannot fail a run that answered.
+TEST_F(HostileFaceDisplayTest, AWindowWithTheBackgroundBeforeALongFirstFrame) {
+  const std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
+                                                          {"MORVATH_LOG", "info"},
+                                                          {"MORVATH_LOG_STYLE", "never"},
+                                                          {"XDG_CONFIG_HOME", config_home_.string()},
+                                                          {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
+                                                          {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const auto started = std::chrono::steady_clock::now();
+  auto process = ChildProcess::start(
+      OSTREL_EXECUTABLE, {(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / "LongFirstFrame.swf").string()},
+      environment);
+  ASSERT_TRUE(process.has_value());
+  // The whole window white: the background, not the server's pattern that an
+  // unpainted window shows.
+  const auto shows_background = [&] {
+    const auto window = find_window(x().display(), "Morvath");
+    if (!window) return false;
+    const auto image = capture_window(x().display(), window->id);
+    if (!image || image->width < 2 || image->height < 2) return false;
+    const std::array<std::uint8_t, 3> white{255, 255, 255};
+    for (unsigned row : {0u, image->height / 2, image->height - 1}) {
+      for (unsigned column : {0u, image->width / 2, image->width - 1}) {
+        if (image->at(column, row) != white) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(wait_until(shows_background, 120s, 10ms)) << process->output();
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // Seen while the script still holds the first frame.
+  EXPECT_EQ(process->output().find("First frame rendered"), std::string::npos) << process->output();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(x().xdotool({"key", "a"}));
+  const auto status = process->wait(120s);
+  const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  ASSERT_TRUE(status.has_value()) << process->output();
+  const std::string out = process->output();
+  std::printf("background shown %.2f s after start; ended %.2f s after the key\n", shown, answered);
+  EXPECT_EQ(*status, 0) << out;
+  EXPECT_NE(out.find("Exiting: key pressed"), std::string::npos) << out;
+  // The key ended the script that held the first frame.
+  EXPECT_NE(out.find("A script in this movie was stopped at the host's request."), std::string::npos) << out;
+  EXPECT_LT(shown, 30.0 * kSlowdown) << out;
+  EXPECT_LT(answered, 15.0 * kSlowdown) << out;
 }
 
 TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {

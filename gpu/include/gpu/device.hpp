@@ -44,6 +44,10 @@ struct Maintain {
   }
 };
 
+// Writes the pipeline cache of every live device, as destroying the device
+// would: for a process that ends without destroying its devices.
+void save_pipeline_caches();
+
 class Device {
 public:
   Device(std::shared_ptr<detail::DeviceShared> shared, std::shared_ptr<detail::DeviceOwner> owner)
