@@ -79,10 +79,12 @@ protected:
   }
 
   // Plays `movie` until the log says `ready` and its window is shown (a key
-  // pressed before that goes to no window of ours), presses a key and checks
-  // how the run ends; `output`, when given, receives what the run logged.
+  // pressed before that goes to no window of ours), and then until its main
+  // thread has been busy for `busy_ms` more of processor time (work under
+  // way), presses a key and checks how the run ends; `output`, when given,
+  // receives what the run logged.
   void expect_answers_a_key(const std::filesystem::path& movie, std::string* output = nullptr,
-                            const std::string& ready = "Startup: total") {
+                            const std::string& ready = "Startup: total", double busy_ms = 0) {
     std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
                                                       {"MORVATH_LOG", "info"},
                                                       {"MORVATH_LOG_STYLE", "never"},
@@ -98,6 +100,19 @@ protected:
     ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, 120s))
         << process->output();
     ASSERT_TRUE(process->running()) << process->output();
+    if (busy_ms > 0) {
+      const std::string main_thread = "/proc/" + std::to_string(process->pid()) + "/task/" +
+                                      std::to_string(process->pid()) + "/stat";
+      const auto from = cpu_milliseconds(main_thread);
+      ASSERT_TRUE(from.has_value());
+      ASSERT_TRUE(wait_until(
+          [&] {
+            const auto now = cpu_milliseconds(main_thread);
+            return now && *now - *from >= busy_ms;
+          },
+          120s))
+          << process->output();
+    }
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(x().xdotool({"key", "a"}));
     auto status = process->wait(120s);
@@ -238,12 +253,13 @@ std::vector<::swf::Tag> crossing_stars(int fills) {
 }
 
 // Sixty such fills in one shape take the tessellator several seconds: a key
-// pressed while they are drawn stops the tessellation between two fills,
-// and the run ends.
+// pressed while they are drawn (the main thread busy after the first frame,
+// which draws nothing) stops the tessellation between two fills, and the run
+// ends.
 TEST_F(HostileFaceDisplayTest, AKeyDuringALongTessellation) {
   const auto movie = write("stars.swf", write_movie({.frames = 1, .first_frame_tags = crossing_stars(60)}));
   std::string output;
-  expect_answers_a_key(movie, &output, "First frame drawn and presented");
+  expect_answers_a_key(movie, &output, "First frame drawn and presented", 300);
   EXPECT_NE(output.find("Tessellation stopped by the host: the shape is drawn in part"), std::string::npos)
       << "the key came after the shapes were drawn: the test did not press it during their tessellation\n"
       << output;
