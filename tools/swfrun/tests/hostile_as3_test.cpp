@@ -50,6 +50,16 @@ const std::string kUncaughtLine =
     "A script in this movie asked for more memory than its 256 MiB budget allows and was refused with Error #1000, "
     "which ended that script; the movie goes on.";
 
+// What a run printed without the log's lines.
+std::string without_log(const std::string& out) {
+  std::string printed;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at + 1);
+    if (!line.starts_with("[")) printed += line;
+  }
+  return printed;
+}
+
 // Runs swfrun on the movie with the options under the address-space cap.
 tool_support::LimitedRun run_hostile(const fs::path& swf, const std::string& options, double timeout_s = 120) {
   return tool_support::run_tool_limited(OSTREL_SWFRUN_PATH, options + " " + quoted(swf), kAddressSpace, timeout_s);
@@ -314,9 +324,10 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   const auto past = run_hostile(deep.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
   EXPECT_EQ(past.status, 0);
   // Stopped by the budget (its Error #1000 ends the loading of the classes),
-  // or (a shorter chain) described in full.
+  // or (a shorter chain, or one whose description alone passes the budget)
+  // described in full.
   EXPECT_TRUE(has(past.out, kUncaughtLine) ||
-              past.out.starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
+              without_log(past.out).starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   // The parsed ABC, the classes' tables and the domain's names count against
   // the budget as each class loads, and the file stops loading once they
@@ -445,12 +456,7 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
 TEST(HostileAs3, ACaughtOutOfMemoryErrorLetsTheMovieGoOn) {
   const auto run = run_hostile(movie("CaughtOutOfMemory"), "--frames 4");
   EXPECT_EQ(run.status, 0);
-  std::string traced;
-  for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = run.out.substr(at, end - at + 1);
-    if (!line.starts_with("[")) traced += line;
-  }
-  EXPECT_EQ(traced, "caught 1000\nframe 1\nframe 2\nframe 3\nuncaught errors: 0\n") << run.out;
+  EXPECT_EQ(without_log(run.out), "caught 1000\nframe 1\nframe 2\nframe 3\nuncaught errors: 0\n") << run.out;
   EXPECT_TRUE(has(run.out, kCaughtLine)) << run.out;
   EXPECT_FALSE(has(run.out, "has been terminated")) << run.out;
   EXPECT_FALSE(has(run.out, "No more actions will be executed")) << run.out;
