@@ -23,6 +23,7 @@ DeviceShared::~DeviceShared() {
   for (VkCommandPool pool : free_pools) vkDestroyCommandPool(device, pool, nullptr);
   for (VkDescriptorPool pool : descriptor_pools) vkDestroyDescriptorPool(device, pool, nullptr);
   if (pipeline_cache != VK_NULL_HANDLE) {
+    forget_pipeline_cache_owner();
     save_pipeline_cache();
     vkDestroyPipelineCache(device, pipeline_cache, nullptr);
   }
@@ -36,15 +37,17 @@ std::uint64_t DeviceShared::completed() {
   return value;
 }
 
-base::Result<void, Error> DeviceShared::wait_for(std::uint64_t index) {
-  if (index == 0) return {};
+base::Result<bool, Error> DeviceShared::wait_for(std::uint64_t index, std::chrono::nanoseconds within) {
+  if (index == 0) return true;
   VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
   info.semaphoreCount = 1;
   info.pSemaphores = &timeline;
   info.pValues = &index;
-  VkResult result = vkWaitSemaphores(device, &info, UINT64_MAX);
+  const std::uint64_t timeout = within.count() < 0 ? 0 : static_cast<std::uint64_t>(within.count());
+  VkResult result = vkWaitSemaphores(device, &info, within == std::chrono::nanoseconds::max() ? UINT64_MAX : timeout);
+  if (result == VK_TIMEOUT) return false;
   if (result != VK_SUCCESS) return std::unexpected(vk_error(result, "vkWaitSemaphores"));
-  return {};
+  return true;
 }
 
 void DeviceShared::maintain() {
@@ -424,7 +427,7 @@ base::Result<bool, Error> Device::poll(Maintain maintain) const {
     }
     target = maintain.index.value;
   }
-  OSTREL_TRY(shared_->wait_for(target));
+  OSTREL_TRY(shared_->wait_for(target, maintain.within));
   shared_->maintain();
   return shared_->completed() >= shared_->submitted.load(std::memory_order_acquire);
 }

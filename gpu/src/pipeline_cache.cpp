@@ -2,7 +2,10 @@
 // read when the device is made, written back when it goes if pipelines were
 // changed. A file made by another driver or device, or damaged, is not given to
 // the driver; the device starts with an empty cache and replaces the file.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -34,7 +37,24 @@ bool made_for(const std::vector<std::uint8_t>& data, const VkPhysicalDevicePrope
          std::memcmp(&data[16], properties.pipelineCacheUUID, VK_UUID_SIZE) == 0;
 }
 
+// The devices whose cache is written when they go, for a process that ends
+// without destroying them.
+struct LiveCaches {
+  std::mutex mutex;
+  std::vector<DeviceShared*> devices;
+};
+LiveCaches& live_caches() {
+  static LiveCaches caches;
+  return caches;
+}
+
 }  // namespace
+
+void DeviceShared::forget_pipeline_cache_owner() {
+  LiveCaches& caches = live_caches();
+  std::lock_guard lock(caches.mutex);
+  std::erase(caches.devices, this);
+}
 
 void DeviceShared::load_pipeline_cache() {
   if (cache_folder.empty()) return;
@@ -53,6 +73,9 @@ void DeviceShared::load_pipeline_cache() {
     return;
   }
   if (data) loaded_cache_hash = cache_hash(*data);
+  LiveCaches& caches = live_caches();
+  std::lock_guard lock(caches.mutex);
+  caches.devices.push_back(this);
 }
 
 void DeviceShared::save_pipeline_cache() {
@@ -68,3 +91,13 @@ void DeviceShared::save_pipeline_cache() {
 }
 
 }  // namespace gpu::detail
+
+namespace gpu {
+
+void save_pipeline_caches() {
+  detail::LiveCaches& caches = detail::live_caches();
+  std::lock_guard lock(caches.mutex);
+  for (detail::DeviceShared* device : caches.devices) device->save_pipeline_cache();
+}
+
+}  // namespace gpu

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The Vulkan state behind the public handles, shared by every area of the layer.
 //
 // Lifetime rule: every object that a command buffer uses is retained (as a
@@ -129,11 +130,15 @@ struct DeviceShared {
   std::optional<std::uint64_t> loaded_cache_hash;  // of the data read, when a file was read
   void load_pipeline_cache();
   void save_pipeline_cache();
+  // Takes the device off the list that save_pipeline_caches() writes.
+  void forget_pipeline_cache_owner();
 
   ~DeviceShared();
 
   std::uint64_t completed();
-  base::Result<void, Error> wait_for(std::uint64_t index);
+  // False when `within` passed first.
+  base::Result<bool, Error> wait_for(std::uint64_t index,
+                                     std::chrono::nanoseconds within = std::chrono::nanoseconds::max());
   // Releases finished work and runs the map callbacks that are due.
   void maintain();
   base::Result<VkCommandPool, Error> acquire_pool();

@@ -106,6 +106,13 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   view_.reset();
   view_.emplace(std::move(*view));
 
+  // A face whose first frame may hold the loop for seconds (a movie's
+  // scripts) is shown at once with its background: the screen is covered,
+  // and a key reaches the window while the first frame is made.
+  if (view_->shows_background_first()) {
+    show_window();
+    view_->draw_background();
+  }
   if (auto rendered = view_->render(); rendered) {
     show_window();
     window_->request_redraw();

@@ -144,6 +144,14 @@ RendererResult<void> View::render() {
   return {};
 }
 
+bool View::shows_background_first() const {
+  return renderer_ && !first_frame_rendered_ && renderer_->shows_background_first();
+}
+
+void View::draw_background() {
+  if (shows_background_first()) renderer_->draw_background();
+}
+
 void View::recompute_next_update(Instant now) {
   next_clock_update_ = now + clock_update_delay(wall_milliseconds(clock_->wall_now()), update_interval_ms_);
 }

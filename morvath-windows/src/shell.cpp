@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "gpu/device.hpp"
 #include "morvath/app.hpp"
 #include "morvath/renderer/gpu_context/driver_preload.hpp"
 #include "morvath/renderer/gpu_context/window_image.hpp"
@@ -28,12 +29,31 @@ void set_up_logging() {
   }
 }
 
+// The status of a run's end; a failure's reason goes to standard error.
+int exit_status(const Result<void>& result) {
+  if (result) return 0;
+  std::fputs(fmt::format("Error: {}\n", result.error()).c_str(), stderr);
+  return 1;
+}
+
 // Runs the loop with the app; a run that ended because the face could not be
-// made or drawn is a failure, not a success.
-Result<void> run_loop(platform::EventLoop& loop, App& app) {
-  if (auto ran = loop.run(app); !ran) return std::unexpected(Error::from_platform(ran.error()));
-  if (app.failure()) return std::unexpected(*app.failure());
-  return {};
+// made or drawn is a failure, not a success. The process ends here, with the
+// face still held: a face of hundreds of thousands of objects and drawings
+// takes most of a second to free piece by piece, which would keep the user's
+// key or the system's terminate signal waiting, while the system takes all of
+// it back at once when the process ends (the window, the GPU's work in flight).
+[[noreturn]] void run_loop(platform::EventLoop& loop, App& app) {
+  Result<void> result;
+  if (auto ran = loop.run(app); !ran) {
+    result = std::unexpected(Error::from_platform(ran.error()));
+  } else if (app.failure()) {
+    result = std::unexpected(*app.failure());
+  }
+  const int status = exit_status(result);
+  // What the devices would keep as they go is kept now.
+  gpu::save_pipeline_caches();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 Result<void> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
@@ -46,7 +66,7 @@ Result<void> run_full_screen(std::span<const std::string> arguments, const Built
   platform::set_cursor_visible(false);
   app.set_full_screen(true);
   app.set_exit_on_input(true);
-  return run_loop(*loop, app);
+  run_loop(*loop, app);
 }
 
 Result<void> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
@@ -69,7 +89,7 @@ Result<void> run_preview(std::span<const std::string> arguments, const BuiltInCo
   }
   if (!parent) base::log::error(kShellLog, "Invalid preview window handle: {}", handle_text);
   app.set_preview_parent(parent);
-  return run_loop(*loop, app);
+  run_loop(*loop, app);
 }
 
 Result<void> run_settings_dialog() {
@@ -143,15 +163,10 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
       platform::set_cursor_visible(false);
       app->set_full_screen(true);
       app->set_exit_on_input(true);
-      result = run_loop(*loop, *app);
-      break;
+      run_loop(*loop, *app);
     }
   }
-  if (!result) {
-    std::fputs(fmt::format("Error: {}\n", result.error()).c_str(), stderr);
-    return 1;
-  }
-  return 0;
+  return exit_status(result);
 }
 
 }  // namespace morvath::windows

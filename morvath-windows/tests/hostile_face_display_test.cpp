@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -78,10 +79,12 @@ protected:
   }
 
   // Plays `movie` until the log says `ready` and its window is shown (a key
-  // pressed before that goes to no window of ours), presses a key and checks
-  // how the run ends; `output`, when given, receives what the run logged.
+  // pressed before that goes to no window of ours), and then until its main
+  // thread has been busy for `busy_ms` more of processor time (work under
+  // way), presses a key and checks how the run ends; `output`, when given,
+  // receives what the run logged.
   void expect_answers_a_key(const std::filesystem::path& movie, std::string* output = nullptr,
-                            const std::string& ready = "Startup: total") {
+                            const std::string& ready = "Startup: total", double busy_ms = 0) {
     std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
                                                       {"MORVATH_LOG", "info"},
                                                       {"MORVATH_LOG_STYLE", "never"},
@@ -97,6 +100,19 @@ protected:
     ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, 120s))
         << process->output();
     ASSERT_TRUE(process->running()) << process->output();
+    if (busy_ms > 0) {
+      const std::string main_thread = "/proc/" + std::to_string(process->pid()) + "/task/" +
+                                      std::to_string(process->pid()) + "/stat";
+      const auto from = cpu_milliseconds(main_thread);
+      ASSERT_TRUE(from.has_value());
+      ASSERT_TRUE(wait_until(
+          [&] {
+            const auto now = cpu_milliseconds(main_thread);
+            return now && *now - *from >= busy_ms;
+          },
+          120s))
+          << process->output();
+    }
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(x().xdotool({"key", "a"}));
     auto status = process->wait(120s);
@@ -126,10 +142,61 @@ TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
   // constructor that never returns.
   for (const char* name : {"ping_pong.swf", "self_attach.swf", "nested_arrays.swf", "ConstructorLoop.swf"}) {
     SCOPED_TRACE(name);
-    // The window stays hidden for its first three seconds while a script
-    // holds the first frame; the key comes once it is shown.
+    // The window is shown with the background before a script holds the
+    // first frame; the key comes once it is there.
     expect_answers_a_key(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / name);
   }
+}
+
+// A document constructor that holds the first frame for eight seconds, short
+// of the time limit: the window is shown at once with the movie's background
+// (white), before the script runs, and a key pressed while it runs ends the
+// run. How soon both came is printed; the bounds only tell an answer from
+// none, so that a loaded machine cannot fail a run that answered.
+TEST_F(HostileFaceDisplayTest, AWindowWithTheBackgroundBeforeALongFirstFrame) {
+  const std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
+                                                          {"MORVATH_LOG", "info"},
+                                                          {"MORVATH_LOG_STYLE", "never"},
+                                                          {"XDG_CONFIG_HOME", config_home_.string()},
+                                                          {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
+                                                          {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const auto started = std::chrono::steady_clock::now();
+  auto process = ChildProcess::start(
+      OSTREL_EXECUTABLE, {(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / "LongFirstFrame.swf").string()},
+      environment);
+  ASSERT_TRUE(process.has_value());
+  // The whole window white: the background, not the server's pattern that an
+  // unpainted window shows.
+  const auto shows_background = [&] {
+    const auto window = find_window(x().display(), "Morvath");
+    if (!window) return false;
+    const auto image = capture_window(x().display(), window->id);
+    if (!image || image->width < 2 || image->height < 2) return false;
+    const std::array<std::uint8_t, 3> white{255, 255, 255};
+    for (unsigned row : {0u, image->height / 2, image->height - 1}) {
+      for (unsigned column : {0u, image->width / 2, image->width - 1}) {
+        if (image->at(column, row) != white) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(wait_until(shows_background, 120s, 10ms)) << process->output();
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // Seen while the script still holds the first frame.
+  EXPECT_EQ(process->output().find("First frame rendered"), std::string::npos) << process->output();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(x().xdotool({"key", "a"}));
+  const auto status = process->wait(120s);
+  const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  ASSERT_TRUE(status.has_value()) << process->output();
+  const std::string out = process->output();
+  std::printf("background shown %.2f s after start; ended %.2f s after the key\n", shown, answered);
+  EXPECT_EQ(*status, 0) << out;
+  EXPECT_NE(out.find("Exiting: key pressed"), std::string::npos) << out;
+  // The key ended the script that held the first frame.
+  EXPECT_NE(out.find("A script in this movie was stopped at the host's request."), std::string::npos) << out;
+  EXPECT_LT(shown, 30.0 * kSlowdown) << out;
+  EXPECT_LT(answered, 15.0 * kSlowdown) << out;
 }
 
 TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {
@@ -186,12 +253,13 @@ std::vector<::swf::Tag> crossing_stars(int fills) {
 }
 
 // Sixty such fills in one shape take the tessellator several seconds: a key
-// pressed while they are drawn stops the tessellation between two fills,
-// and the run ends.
+// pressed while they are drawn (the main thread busy after the first frame,
+// which draws nothing) stops the tessellation between two fills, and the run
+// ends.
 TEST_F(HostileFaceDisplayTest, AKeyDuringALongTessellation) {
   const auto movie = write("stars.swf", write_movie({.frames = 1, .first_frame_tags = crossing_stars(60)}));
   std::string output;
-  expect_answers_a_key(movie, &output, "First frame drawn and presented");
+  expect_answers_a_key(movie, &output, "First frame drawn and presented", 300);
   EXPECT_NE(output.find("Tessellation stopped by the host: the shape is drawn in part"), std::string::npos)
       << "the key came after the shapes were drawn: the test did not press it during their tessellation\n"
       << output;

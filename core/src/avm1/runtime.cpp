@@ -35,10 +35,10 @@ void Avm1::bound_stack() {
   }
 }
 
-void Avm1::halt() {
+void Avm1::halt(HaltNotice notice) {
   if (halted_) return;
   halted_ = true;
-  base::log::error(kRuntimeLog, "No more actions will be executed in this movie.");
+  if (notice == HaltNotice::Logged) base::log::error(kRuntimeLog, "No more actions will be executed in this movie.");
 }
 
 void Avm1::register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor) {

@@ -160,6 +160,7 @@ Error make_error_with(Context& cx, ErrorId id, ErrorClassRole role, std::span<co
   if (!tmpl) base::fatal("called `Option::unwrap()` on a `None` value");
   auto object = construct_error(cx, role, error_messages::format_error(number, *tmpl, args), number);
   if (!object) return std::move(object).error();
+  if (id == ErrorId::OutOfMemory) ++cx.avm2.out_of_memory_errors;
   return Error::from_error_object(*object);
 }
 

@@ -138,9 +138,19 @@ void Player::pay_collection_debt() {
 void Player::stop_scripts_over_budget() {
   // A script that met the refusal has already logged the budget's line and
   // halted AVM1; memory passed some other way (objects made by the timeline,
-  // by AVM2) stops AVM1 here with the same line.
+  // by AVM2) stops AVM1 here with the same line. An ActionScript 3 movie's
+  // own scripts are not halted (AVM1 content it loaded is): its line says
+  // what they met and that the movie goes on.
   with_context([&](UpdateContext& context) {
     if (context.avm1.halted()) return;
+    if (root_movie_ && root_movie_->is_action_script_3()) {
+      const avm2::Avm2& avm2 = context.avm2;
+      const Avm2BudgetOutcome outcome{avm2.out_of_memory_errors, avm2.uncaught_out_of_memory_errors,
+                                      avm2.time_limit.stop == avm2::ScriptTimeLimit::Stop::MemoryBudget};
+      base::log::error(kTarget, "{}", avm2_memory_budget_message(arena_->budget(), outcome));
+      context.avm1.halt(avm1::Avm1::HaltNotice::Quiet);
+      return;
+    }
     base::log::error(kTarget, "{}", memory_budget_message(arena_->budget()));
     context.avm1.halt();
   });

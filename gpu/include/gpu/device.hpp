@@ -1,6 +1,7 @@
 #pragma once
 // Devices and their queue. Both are shared handles that may be used from several
 // threads at once; every object they make keeps the device alive.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,11 +31,22 @@ struct DeviceOwner;
 struct Maintain {
   enum class Kind { Poll, Wait, WaitForSubmission } kind = Kind::Poll;
   SubmissionIndex index;
+  // The longest a wait lasts; the work may still run when it ends.
+  std::chrono::nanoseconds within = std::chrono::nanoseconds::max();
 
   static Maintain poll() { return {Kind::Poll, {}}; }
   static Maintain wait() { return {Kind::Wait, {}}; }
   static Maintain wait_for(SubmissionIndex index) { return {Kind::WaitForSubmission, index}; }
+  // A wait for `index` that gives up after `within`, so that the caller can
+  // look at other things between waits.
+  static Maintain wait_for_within(SubmissionIndex index, std::chrono::nanoseconds within) {
+    return {Kind::WaitForSubmission, index, within};
+  }
 };
+
+// Writes the pipeline cache of every live device, as destroying the device
+// would: for a process that ends without destroying its devices.
+void save_pipeline_caches();
 
 class Device {
 public:
@@ -60,8 +72,9 @@ public:
   base::Result<RenderPipeline, Error> create_render_pipeline(const RenderPipelineDescriptor& descriptor) const;
   base::Result<CommandEncoder, Error> create_command_encoder(const std::string& label = {}) const;
 
-  // Runs map callbacks and releases finished work; waits as asked. True when no
-  // submitted work is still running afterwards.
+  // Runs map callbacks and releases finished work; waits as asked (a wait
+  // that passes its `within` is not a failure). True when no submitted work is
+  // still running afterwards.
   base::Result<bool, Error> poll(Maintain maintain) const;
 
   const std::shared_ptr<detail::DeviceShared>& shared() const { return shared_; }

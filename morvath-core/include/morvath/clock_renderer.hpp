@@ -32,6 +32,12 @@ public:
   // The window system lost the window's picture: the next frame is presented
   // even when it shows nothing new. Renderers that present every frame ignore it.
   virtual void picture_lost() {}
+  // True for a face whose first frame may take long (a movie's scripts) and
+  // that has a picture to show before it: the window is then shown first and
+  // draw_background() presents that picture, so that the screen is covered
+  // and input reaches the window while the first frame is made.
+  [[nodiscard]] virtual bool shows_background_first() const { return false; }
+  virtual void draw_background() {}
 };
 
 }  // namespace morvath

@@ -46,6 +46,10 @@ public:
   // Draws if something is due. Fails only while preparing, with the preparation's
   // error; a frame that could not be drawn is logged and the next one tries again.
   [[nodiscard]] RendererResult<void> render();
+  // Whether the face is shown with its background before its first frame,
+  // and that background's presentation (see ClockRenderer).
+  bool shows_background_first() const;
+  void draw_background();
   // The drawing step of a ready view.
   void render_frame();
 

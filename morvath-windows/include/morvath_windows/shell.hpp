@@ -21,13 +21,15 @@ inline constexpr std::uint64_t kUpdateIntervalMs = 1000;
 using BuiltInContent = std::function<Content()>;
 
 // Exit status of the process: 0 for a run that ended as the user wanted, 1 for
-// failures (written to the standard error stream as "Error: {}").
+// failures (written to the standard error stream as "Error: {}"). A run of the
+// event loop ends the process itself, with that status, once the loop is done.
 int main(std::span<const std::string> arguments, const BuiltInContent& built_in);
 
 // The settings for a clock run: the stored ones, overridden field by field by
 // the command line (all arguments after the program name).
 Settings run_settings(std::span<const std::string> arguments);
 
+// Returns only when the loop could not be started; a run ends the process.
 [[nodiscard]] Result<void> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in);
 
 }  // namespace morvath::windows

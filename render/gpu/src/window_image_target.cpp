@@ -55,6 +55,17 @@ base::Result<void, ::gpu::Error> WindowImageTarget::resize(const ::gpu::Device& 
   return {};
 }
 
+base::Result<bool, ::gpu::Error> WindowImageTarget::wait_or_give_up(const ::gpu::Device& device,
+                                                                    ::gpu::SubmissionIndex index) const {
+  // A frame of many thousands of draws keeps a software GPU busy for a second
+  // and more; the host is asked at this pace meanwhile.
+  constexpr std::chrono::milliseconds kWaitSlice{50};
+  while (!OSTREL_TRY(device.poll(::gpu::Maintain::wait_for_within(index, kWaitSlice)))) {
+    if (interrupt_()) return false;
+  }
+  return true;
+}
+
 base::Result<RenderTargetFrame, ::gpu::Error> WindowImageTarget::get_next_texture() {
   return RenderTargetFrame{OSTREL_TRY(texture_.create_view()), std::nullopt, std::nullopt, std::nullopt};
 }
@@ -75,7 +86,7 @@ base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
                                                   whole.width, whole.height)));
   }
   std::vector<::gpu::PixelRect> areas;
-  if (frame.changed && !frame.changed->empty()) {
+  if (frame.changed && !frame.changed->empty() && !missed_frame_) {
     for (const ::gpu::PixelRect& area : *frame.changed) {
       // The backend's areas lie inside the frame; one that does not is cut to it.
       if (area.x >= whole.width || area.y >= whole.height) continue;
@@ -96,6 +107,12 @@ base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
   buffers.push_back(OSTREL_TRY(encoder.finish()));
   const ::gpu::SubmissionIndex index = OSTREL_TRY(queue.submit(std::move(buffers)));
   presenter_->prepare();
+  if (interrupt_ && !OSTREL_TRY(wait_or_give_up(device, index))) {
+    base::log::debug(LOG_TARGET_TARGET, "frame given up before it was shown");
+    missed_frame_ = true;
+    return index;
+  }
+  missed_frame_ = false;
   std::optional<std::string> refused;
   OSTREL_TRY(utils::read_buffer(device, buffer_, dimensions_, index,
                                 [&](std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row) {

@@ -37,6 +37,29 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 fs::path movie(const std::string& name) { return fs::path(OSTREL_SWFRUN_HOSTILE_MOVIES) / (name + ".swf"); }
 
+// The player's default memory budget, and the line that stops ActionScript 1
+// and 2 (never logged for an ActionScript 3 movie).
+constexpr std::uint64_t kBudget = 256 * kMiB;
+const std::string kBudgetLine = "A script in this movie used more than 256 MiB and has been terminated.";
+// What the player says of an ActionScript 3 movie whose script met the
+// budget's refusal: its scripts are not halted, and the movie goes on.
+const std::string kCaughtLine =
+    "A script in this movie asked for more memory than its 256 MiB budget allows and was refused with Error #1000; "
+    "the script caught the error, and the movie goes on.";
+const std::string kUncaughtLine =
+    "A script in this movie asked for more memory than its 256 MiB budget allows and was refused with Error #1000, "
+    "which ended that script; the movie goes on.";
+
+// What a run printed without the log's lines.
+std::string without_log(const std::string& out) {
+  std::string printed;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at + 1);
+    if (!line.starts_with("[")) printed += line;
+  }
+  return printed;
+}
+
 // Runs swfrun on the movie with the options under the address-space cap.
 tool_support::LimitedRun run_hostile(const fs::path& swf, const std::string& options, double timeout_s = 120) {
   return tool_support::run_tool_limited(OSTREL_SWFRUN_PATH, options + " " + quoted(swf), kAddressSpace, timeout_s);
@@ -300,9 +323,11 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   const TempFile deep(as3_movie(class_chain_abc(kChainPastBudget)));
   const auto past = run_hostile(deep.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
   EXPECT_EQ(past.status, 0);
-  // Stopped by the budget, or (a shorter chain) described in full.
-  EXPECT_TRUE(has(past.out, "A script in this movie used more than 256 MiB and has been terminated.") ||
-              past.out.starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
+  // Stopped by the budget (its Error #1000 ends the loading of the classes),
+  // or (a shorter chain, or one whose description alone passes the budget)
+  // described in full.
+  EXPECT_TRUE(has(past.out, kUncaughtLine) ||
+              without_log(past.out).starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   // The parsed ABC, the classes' tables and the domain's names count against
   // the budget as each class loads, and the file stops loading once they
@@ -314,7 +339,7 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
 // lists every interface above it, so the lists grow with the depth and their
 // sum with its square. They are asked of the memory budget: a chain short of
 // it links, and one past it ends with Error #1000 (its text built in full,
-// though the budget is passed) and the budget's line, within the budget and
+// though the budget is passed) and the player's line that says so, within the budget and
 // 200 MiB.
 TEST(HostileAs3, AChainOfClassesWithInterfacesOfTheirOwnStopsAtTheBudget) {
   const TempFile short_chain(as3_movie(class_chain_abc(3, true)));
@@ -333,8 +358,7 @@ TEST(HostileAs3, AChainOfClassesWithInterfacesOfTheirOwnStopsAtTheBudget) {
   EXPECT_EQ(past.status, 0);
   EXPECT_TRUE(has(past.out, "Error #1000: The system is out of memory.")) << past.out.substr(0, 2000);
   EXPECT_FALSE(has(past.out, "<failed to display AVM error>")) << past.out.substr(0, 2000);
-  EXPECT_TRUE(has(past.out, "A script in this movie used more than 256 MiB and has been terminated."))
-      << past.out.substr(0, 2000);
+  EXPECT_TRUE(has(past.out, kUncaughtLine)) << past.out.substr(0, 2000);
   EXPECT_LT(past.peak_resident_bytes, kResidentScale * (256 + 200) * kMiB);
 }
 
@@ -379,39 +403,43 @@ TEST(HostileAs3, CatastrophicBacktrackingEndsAtTheEnginesLimits) {
   EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
 }
 
-// The player's default memory budget, and the line that stops the scripts.
-constexpr std::uint64_t kBudget = 256 * kMiB;
-const std::string kBudgetLine = "A script in this movie used more than 256 MiB and has been terminated.";
-
 // Sizes a script chooses are asked of the memory budget before they are
 // taken: a vector's length past it is refused with Error #1000 and changes
 // nothing; growth one element at a time, objects by the hundred million, a
 // doubled string, the text of a billion holes and the arguments of LocalConnection
 // sends queued in one frame stop at the budget. Each run
-// ends with the budget's line (or, for the join, the time limit's) and stays
-// within the budget and 200 MiB.
+// ends with the line that says whether the script caught the error (or, for
+// the join, the time limit's) and stays within the budget and 200 MiB.
 TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
   const struct {
     const char* movie;
     const char* traces;  // what the run traces before the stop, in order
+    bool caught;         // whether the script caught the #1000 it was given
     // The join walks a billion holes: on a slow build or a loaded machine it
     // may meet the time limit before the budget, an end as good, after which
     // nothing is traced.
     bool time_limit_may_end_it = false;
   } cases[] = {
-      {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
-      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n", true},
-      {"LocalConnectionFlood", "flood 1000 true\n"},
+      {"VectorHuge", "new 1000\nlength 1000\nstill 0\n", true},
+      {"VectorGrow", "", false},
+      {"ObjectsPushed", "", false},
+      {"StringDoubling", "doubling 1000 67108864\n", true},
+      {"HugeJoin", "join 1000\n", true, true},
+      {"LocalConnectionFlood", "flood 1000 true\n", true},
       // A comparison that sorts the million elements again: the sorts'
       // copies are on the budget, level after level.
-      {"NestedSort", "filled\n"},
+      {"NestedSort", "filled\n", false},
   };
   const std::string time_limit_line = "A script in this movie has taken too long to execute and has been terminated.";
   for (const auto& c : cases) {
     const auto run = run_hostile(movie(c.movie), "--frames 2 --script-limit 60");
     EXPECT_EQ(run.status, 0) << c.movie;
-    const bool timed_out = c.time_limit_may_end_it && !has(run.out, kBudgetLine) && has(run.out, time_limit_line);
-    EXPECT_TRUE(has(run.out, kBudgetLine) || timed_out) << c.movie << ": " << run.out;
+    const std::string& line = c.caught ? kCaughtLine : kUncaughtLine;
+    const bool timed_out = c.time_limit_may_end_it && !has(run.out, line) && has(run.out, time_limit_line);
+    EXPECT_TRUE(has(run.out, line) || timed_out) << c.movie << ": " << run.out;
+    // ActionScript 3 is not halted: nothing says that it was.
+    EXPECT_FALSE(has(run.out, kBudgetLine)) << c.movie << ": " << run.out;
+    EXPECT_FALSE(has(run.out, "No more actions will be executed")) << c.movie << ": " << run.out;
     std::string traced;
     for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
       const std::string line = run.out.substr(at, end - at + 1);
@@ -420,6 +448,18 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
     EXPECT_EQ(traced, timed_out ? "" : c.traces) << c.movie;
     EXPECT_LT(run.peak_resident_bytes, kResidentScale * (kBudget + 200 * kMiB)) << c.movie;
   }
+}
+
+// A script that catches the budget's Error #1000 goes on, and so does the
+// movie: its frame handler runs on every frame after the refusal, and the
+// log says so rather than that the scripts were terminated.
+TEST(HostileAs3, ACaughtOutOfMemoryErrorLetsTheMovieGoOn) {
+  const auto run = run_hostile(movie("CaughtOutOfMemory"), "--frames 4");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(without_log(run.out), "caught 1000\nframe 1\nframe 2\nframe 3\nuncaught errors: 0\n") << run.out;
+  EXPECT_TRUE(has(run.out, kCaughtLine)) << run.out;
+  EXPECT_FALSE(has(run.out, "has been terminated")) << run.out;
+  EXPECT_FALSE(has(run.out, "No more actions will be executed")) << run.out;
 }
 
 // A document constructor and a frame script that never return are ended by

@@ -168,8 +168,11 @@ public:
   void set_constant_pool(ConstantPool pool) { constant_pool_ = pool; }
 
   bool halted() const { return halted_; }
-  // Sets the flag and logs "No more actions will be executed in this movie." once.
-  void halt();
+  // Whether halting says so in the log.
+  enum class HaltNotice : std::uint8_t { Logged, Quiet };
+  // Sets the flag and logs "No more actions will be executed in this movie."
+  // once (unless Quiet: an ActionScript 3 movie whose own scripts go on).
+  void halt(HaltNotice notice = HaltNotice::Logged);
   bool has_mouse_listener() const { return has_mouse_listener_; }
   void set_has_mouse_listener(bool on) { has_mouse_listener_ = on; }
   bool use_new_invalid_bounds_value() const { return new_invalid_bounds_; }

@@ -113,6 +113,10 @@ public:
   std::string context3d_failure;
   // How many script errors went uncaught (reported and dropped).
   std::uint32_t uncaught_error_count = 0;
+  // The out-of-memory errors (#1000) scripts were given, and how many of them
+  // went uncaught: what became of a refusal of the memory budget.
+  std::uint32_t out_of_memory_errors = 0;
+  std::uint32_t uncaught_out_of_memory_errors = 0;
 
   // The tables of built-in classes; reading one before the bootstrap made it
   // is a broken invariant.

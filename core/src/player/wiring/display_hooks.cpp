@@ -173,13 +173,13 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
                           .stage3d_layers = stage3d_layers};
     backend.set_work_interrupt(request.work_interrupt);
     stage::render(context, request.root.stage, request.root.display);
-    backend.set_work_interrupt({});
     if (inspect) inspect(commands, cache_entries);
     // A host that said stop while the frame was made is ending its run: the
     // frame is not drawn, since drawing thousands of draws would keep it
-    // waiting for the GPU.
-    if (request.work_interrupt && request.work_interrupt()) return;
-    backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
+    // waiting for the GPU; one said while the GPU draws it ends the wait.
+    if (!request.work_interrupt || !request.work_interrupt())
+      backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
+    backend.set_work_interrupt({});
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };
   seam.set_viewport_dimensions = [&backend](const ViewportDimensions& viewport) {

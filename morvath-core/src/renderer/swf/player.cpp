@@ -14,6 +14,7 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "morvath/renderer/swf/unchanged_frame_filter.hpp"
+#include "swf/asset_tags.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 
@@ -37,6 +38,27 @@ std::optional<std::string> tag_stream_damage(std::span<const std::uint8_t> tags)
     (void)reader.read_sub_reader(header->length);
   }
   return "the movie ends before its End tag";
+}
+
+// The colour that the first frame's tags give the stage, read ahead so that
+// the window can show it before the frame's scripts run. The tag changes
+// nothing when the frame then reads it: the stage keeps the first colour it
+// is given.
+std::optional<::swf::Color> first_frame_background(std::span<const std::uint8_t> tags) {
+  constexpr std::uint16_t kShowFrame = 1, kSetBackgroundColor = 9;
+  ::swf::read::Reader reader(tags, 0);
+  while (!reader.empty()) {
+    auto header = reader.read_tag_code_and_length();
+    if (!header || reader.size() < header->length || header->code == 0 || header->code == kShowFrame)
+      return std::nullopt;
+    auto body = reader.read_sub_reader(header->length);
+    if (!body) return std::nullopt;
+    if (header->code == kSetBackgroundColor) {
+      auto record = ::swf::read::read_set_background_color(*body);
+      return record ? std::optional(record->color) : std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -115,6 +137,8 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
                                     const base::Clock& clock, RunEndCheck run_end, UnchangedFrameFilter** filter,
                                     std::unique_ptr<kestrune::NavigatorBackend> navigator) {
+  const std::optional<::swf::Color> movie_background =
+      movie ? first_frame_background(movie->data) : std::nullopt;
   kestrune::PlayerBuilder builder;
   if (run_end) {
     kestrune::EngineHooks hooks;
@@ -136,6 +160,8 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
   if (const auto& color = settings.background_color) {
     kestrune::lock_player_or_die(*player)->set_background_color(
         ::swf::Color{color->red, color->green, color->blue, 255});
+  } else if (movie_background) {
+    kestrune::lock_player_or_die(*player)->set_background_color(movie_background);
   }
   return player;
 }

@@ -147,6 +147,17 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   return {};
 }
 
+void SwfRenderer::draw_background() {
+  if (first_frame_run_) return;
+  auto player = player_->lock();
+  if (!player) return;
+  // Nothing is on the stage yet: the frame is the background alone.
+  (*player)->render();
+  // The movie's time starts with its first frame, not with this picture and
+  // the showing of the window.
+  last_tick_ = clock_->now();
+}
+
 void SwfRenderer::resize(std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) return;
   auto player = player_->lock();

@@ -43,6 +43,9 @@ public:
   // window) changes nothing.
   void resize(std::uint32_t width, std::uint32_t height) override;
   void picture_lost() override { repaint_ = true; }
+  // The stage's background, before the movie's first frame runs.
+  bool shows_background_first() const override { return !first_frame_run_; }
+  void draw_background() override;
   // When the player's next frame is due, or the next look at a resting
   // movie; none before the first frame.
   [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override { return next_frame_time_; }

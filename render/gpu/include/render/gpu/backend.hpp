@@ -37,7 +37,10 @@ public:
   TypeId type_id() const override { return type_id_of<GpuRenderBackend>(); }
   ViewportDimensions viewport_dimensions() const override;
   void set_viewport_dimensions(ViewportDimensions dimensions) override;
+  // Asked between a long tessellation's fills and between the short waits for
+  // a frame the GPU is drawing.
   void set_work_interrupt(std::function<bool()> interrupt) override {
+    if (target_) target_->set_wait_interrupt(interrupt);
     shape_tessellator_.set_interrupt(std::move(interrupt));
   }
   ShapeHandle register_shape(ShapePaths shape, BitmapSource& bitmap_source) override;

@@ -3,6 +3,7 @@
 // viewport's. The window's swap chain is one kind, an offscreen texture another;
 // each hands out the image of the next frame and submits the frame's commands.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
   // True when the device never shows the target's image, only copies it out:
   // a frame may then be given as a `source` texture instead of being drawn.
   virtual bool reads_back_only() const { return false; }
+  // A target that waits for the GPU to finish a frame asks `interrupt`
+  // between short waits; true gives the wait up and the frame is not shown
+  // (its host is ending the run). Empty: waits to the end.
+  virtual void set_wait_interrupt(std::function<bool()> interrupt) { (void)interrupt; }
 };
 
 // The window's configuration for these capabilities: rgba8unorm or bgra8unorm

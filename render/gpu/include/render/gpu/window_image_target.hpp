@@ -5,6 +5,7 @@
 // itself (a software driver), whose own present sends the whole window at
 // every frame.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,12 +47,15 @@ public:
                                           std::uint32_t height) override;
   base::Result<RenderTargetFrame, ::gpu::Error> get_next_texture() override;
   // Submits, waits for the GPU, and shows the frame's changed areas (all of it
-  // when the frame names none, or an empty list: a frame shown again).
+  // when the frame names none, or an empty list: a frame shown again). A wait
+  // given up at the interrupt's word shows nothing, and the next frame shown
+  // is shown whole.
   base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device, const ::gpu::Queue& queue,
                                                             std::vector<::gpu::CommandBuffer> buffers,
                                                             RenderTargetFrame frame) override;
   bool keeps_its_image() const override { return true; }
   bool reads_back_only() const override { return true; }
+  void set_wait_interrupt(std::function<bool()> interrupt) override { interrupt_ = std::move(interrupt); }
 
 private:
   WindowImageTarget(::gpu::Texture texture, ::gpu::Buffer buffer, BufferDimensions dimensions,
@@ -60,11 +64,17 @@ private:
         buffer_(std::move(buffer)),
         dimensions_(dimensions),
         presenter_(std::move(presenter)) {}
+  // Waits for `index` in short pieces, asking the interrupt between them;
+  // false when it said stop first.
+  base::Result<bool, ::gpu::Error> wait_or_give_up(const ::gpu::Device& device, ::gpu::SubmissionIndex index) const;
 
   ::gpu::Texture texture_;
   ::gpu::Buffer buffer_;  // the whole frame, read back area by area
   BufferDimensions dimensions_;
   std::unique_ptr<AreaPresenter> presenter_;
+  std::function<bool()> interrupt_;
+  // A frame was given up before it was shown: the window lacks its areas.
+  bool missed_frame_ = false;
 };
 
 }  // namespace render::gpu
