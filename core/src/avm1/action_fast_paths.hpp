@@ -350,6 +350,39 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return true;
 }
 
+// A local register's number pushed, stepped by one (Increment or Decrement)
+// and stored by the StoreRegister after it into a local register, with or
+// without the Pop after that, as compilers write `r++` and `r--`: the
+// register is read and written in place, the value never passing through
+// the stack. Run as one step when the counter passes no check within it;
+// `last` is then the StoreRegister or the Pop. Nothing is done when the form
+// does not apply.
+[[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+                                                 const DecodedAction& push, const DecodedAction*& last) {
+  const ReadyPushValue& pushed = push.ready_push.front();
+  const DecodedAction* op = push.after;
+  if (pushed.kind != ReadyPushValue::Kind::Register || op == nullptr ||
+      (op->action.kind != ActionKind::Increment && op->action.kind != ActionKind::Decrement))
+    return false;
+  const DecodedAction* store = op->after;
+  if (store == nullptr || store->action.kind != ActionKind::StoreRegister) return false;
+  const DecodedAction* pop = store->after;
+  const bool popped = pop != nullptr && pop->action.kind == ActionKind::Pop;
+  const std::uint32_t steps = popped ? 3 : 2;
+  const std::span<Value> registers = activation.local_registers();
+  const std::uint8_t into = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  if (timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck || pushed.number >= registers.size() ||
+      into >= registers.size() || !registers[pushed.number].is_number())
+    return false;
+  const double n = registers[pushed.number].as_number_unchecked();
+  const Value result(op->action.kind == ActionKind::Increment ? n + 1 : n - 1);
+  registers[into] = result;
+  if (!popped) avm1.push(result);
+  timing.action_count += steps;
+  last = popped ? pop : store;
+  return true;
+}
+
 // A comparison of two numbers followed by the test that branches on it, as
 // compilers write a loop's or an if's condition: Less2 or Greater (`holds`
 // tells whether it is true of two numbers), then
@@ -357,35 +390,81 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
 // check within it (the check then comes at the same action as one by one);
 // `last` is then the If, and `linked` tells a branch taken to the If's
 // linked target. Nothing is done when the form does not apply.
+// The test after a comparison: (Not and) If, all linked, as compare_and_branch
+// and compare_pushed take it; `steps` counts the comparison's actions before
+// it. Null when the form does not apply or the counter would pass a check
+// within the step.
+[[gnu::always_inline]] inline const DecodedAction* branch_test(ScriptTiming& timing, const DecodedAction& comparison,
+                                                               std::uint32_t& steps, bool& negated) {
+  const DecodedAction* test = comparison.after;
+  if (test == nullptr) return nullptr;
+  negated = false;
+  if (test->action.kind == ActionKind::Not) {
+    test = test->after;
+    if (test == nullptr) return nullptr;
+    negated = true;
+    ++steps;
+  }
+  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck)
+    return nullptr;
+  return test;
+}
+
+// The branch of `test` (branch_test's) on the comparison's truth, the step's
+// count taken.
+[[gnu::always_inline]] inline void branch_on(ScriptTiming& timing, CodeCursor& cursor, const DecodedAction* test,
+                                             std::uint32_t steps, bool negated, bool truth_of_result,
+                                             const DecodedAction*& last, bool& branched, bool& linked) {
+  timing.action_count += steps;
+  last = test;
+  branched = negated ? !truth_of_result : truth_of_result;
+  if (branched)
+    linked = branch_taken(cursor, *test, std::get_if<types::If>(&test->action.payload)->offset) == Step::Linked;
+}
+
 template <class Holds>
 [[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
                                                       const DecodedAction& decoded, CodeCursor& cursor,
                                                       const DecodedAction*& last, bool& branched, bool& linked,
                                                       Holds holds) {
-  const DecodedAction* test = decoded.after;
-  if (test == nullptr) return false;
   std::uint32_t steps = 1;
   bool negated = false;
-  if (test->action.kind == ActionKind::Not) {
-    test = test->after;
-    if (test == nullptr) return false;
-    negated = true;
-    steps = 2;
-  }
-  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck ||
-      avm1.stack_len() < 2)
-    return false;
+  const DecodedAction* test = branch_test(timing, decoded, steps, negated);
+  if (test == nullptr || avm1.stack_len() < 2) return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
   // The truth of the comparison's value: a NaN operand gives Undefined,
   // which is false, as the comparison of doubles itself is.
   const bool truth_of_result = holds(top[0].as_number_unchecked(), top[1].as_number_unchecked());
   avm1.drop(2);
-  timing.action_count += steps;
-  last = test;
-  branched = negated ? !truth_of_result : truth_of_result;
-  if (branched)
-    linked = branch_taken(cursor, *test, std::get_if<types::If>(&test->action.payload)->offset) == Step::Linked;
+  branch_on(timing, cursor, test, steps, negated, truth_of_result, last, branched, linked);
+  return true;
+}
+
+// A local register compared with a number written in the code, as compilers
+// write a loop's condition: Push of the register and the number, then Less2
+// or Greater and the test that branches on it (compare_and_branch's), as one
+// step in which the operands never pass through the stack. Nothing is done
+// when the form does not apply.
+[[gnu::always_inline]] inline bool compare_pushed(Activation& activation, ScriptTiming& timing,
+                                                  const DecodedAction& push, CodeCursor& cursor,
+                                                  const DecodedAction*& last, bool& branched, bool& linked) {
+  const ReadyPushValue* pushed = push.ready_push.data();
+  const DecodedAction* comparison = push.after;
+  if (pushed[0].kind != ReadyPushValue::Kind::Register || pushed[1].kind != ReadyPushValue::Kind::Constant ||
+      !pushed[1].constant.is_number() || comparison == nullptr ||
+      (comparison->action.kind != ActionKind::Less2 && comparison->action.kind != ActionKind::Greater))
+    return false;
+  std::uint32_t steps = 2;
+  bool negated = false;
+  const DecodedAction* test = branch_test(timing, *comparison, steps, negated);
+  const std::span<Value> registers = activation.local_registers();
+  if (test == nullptr || pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number())
+    return false;
+  const double l = registers[pushed[0].number].as_number_unchecked();
+  const double r = pushed[1].constant.as_number_unchecked();
+  branch_on(timing, cursor, test, steps, negated, comparison->action.kind == ActionKind::Less2 ? l < r : r < l, last,
+            branched, linked);
   return true;
 }
 
@@ -400,7 +479,13 @@ template <class Holds>
   const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, timing, decoded, last); };
   const types::Action& action = decoded.action;
   switch (kind) {
-    case ActionKind::Push: push_ready(activation, avm1, decoded); return Step::Ran;
+    case ActionKind::Push:
+      if (decoded.ready_count == 1 && step_register(activation, avm1, timing, decoded, last)) return Step::Ran;
+      if (bool branched = false, linked = false;
+          decoded.ready_count == 2 && compare_pushed(activation, timing, decoded, cursor, last, branched, linked))
+        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+      push_ready(activation, avm1, decoded);
+      return Step::Ran;
     case ActionKind::Pop:
       if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);

@@ -56,11 +56,12 @@ TEST(CodeCache, MalformedActionIsMetOnlyWhenReached) {
 // g(): r1 counts to 6; odd rounds add 10 to r2, even rounds add 1; it
 // returns r2 (33). Every round takes links: the If of the parity either way,
 // the Jumps back and over, and the steps the run loop takes as one
-// (comparison, Not and If; arithmetic, StoreRegister and Pop).
+// (a register and a number pushed, compared, Not and If; arithmetic,
+// StoreRegister and Pop; a register pushed, incremented, stored and popped).
 Code both_ways_loop() {
   constexpr std::size_t kBranch = 5;  // an If or a Jump
   Code head;
-  head.push_register(1).push_int(6).op(Op::Less2).op(Op::Not);
+  head.push_register_and_int(1, 6).op(Op::Less2).op(Op::Not);
   Code test;
   test.push_register(1).push_int(2).op(Op::Modulo);
   Code even;
@@ -85,9 +86,9 @@ Code both_ways_loop() {
 }
 
 // The actions both_ways_loop runs one by one: the definition, the call's
-// three and the End, and g's 130 (6 to clear, 3 even rounds of 20 and 3 odd
-// of 19, the last test of 5, and 2 to return).
-constexpr std::uint32_t kBothWaysLoopActions = 5 + 130;
+// three and the End, and g's 123 (6 to clear, 3 even rounds of 19 and 3 odd
+// of 18, the last test of 4, and 2 to return).
+constexpr std::uint32_t kBothWaysLoopActions = 5 + 123;
 
 // A loop over both ways of one If, many times: each way's link serves.
 TEST(CodeCache, BranchesTakenBothWaysInALoop) {
@@ -142,6 +143,11 @@ TEST(CodeCache, ResultsStoredByTheActionAfterThem) {
       {"5 % 3 into r2", a_and(3, Op::Modulo), 2, true, "", "2"},
       {"5 + 1 into r2", [](Code& c) { c.push_register(1).op(Op::Increment); }, 2, true, "", "6"},
       {"5 - 1 into r2, kept", [](Code& c) { c.push_register(1).op(Op::Decrement); }, 2, false, "4", "4"},
+      {"5 + 1 into r7, past the frame's, kept", [](Code& c) { c.push_register(1).op(Op::Increment); }, 7, false, "6",
+       "undefined"},
+      {"\"7\" + 1 into r2, the string in a register",
+       [](Code& c) { c.push_str("7").store_register(1).op(Op::Pop).push_register(1).op(Op::Increment); }, 2, true, "",
+       "8"},
       {"5 + 10 into r7, past the frame's, popped", a_and(10, Op::Add2), 7, true, "", "undefined"},
       {"5 + 10 into r7, kept", a_and(10, Op::Add2), 7, false, "15", "undefined"},
       {"\"x\" + 10 into r2", [](Code& c) { c.push_str("x").push_int(10).op(Op::Add2); }, 2, true, "", "x10"},
@@ -158,9 +164,11 @@ TEST(CodeCache, ResultsStoredByTheActionAfterThem) {
       Code define;
       define.define_function2("f", 3, 0x2A, {{1, "a"}}, body).push_int(5).push_int(1).push_str("f");
       define.op(Op::CallFunction);
-      // Twice: the second run is of kept code, linked throughout.
+      // Twice over one slice: the second run is of kept code, linked
+      // throughout.
+      const SwfSlice code = define.slice(7);
       for (int run = 0; run < 2; ++run) {
-        const auto values = testing::run_and_take(h, cx, define, 7);
+        const auto values = testing::run_and_take(h, cx, code, 7);
         std::vector<std::string> shown;
         Activation activation = testing::make_activation(cx, h, 7);
         for (const Value& v : values) shown.push_back(text(*v.to_string(activation)));
@@ -195,6 +203,12 @@ TEST(CodeCache, ComparisonsTestedByIfBranchAsEachActionWould) {
       {"1 > NaN, not", [nan](Code& c) { c.push_int(1).push_num(nan); }, Op::Greater, true, 5},
       {"\"1\" < 2, not", [](Code& c) { c.push_str("1").push_int(2); }, Op::Less2, true, 500},
       {"r1 < 3 (the round), not", [](Code& c) { c.push_register(1).push_int(3); }, Op::Less2, true, 302},
+      {"r1 < 3 in one Push, not", [](Code& c) { c.push_register_and_int(1, 3); }, Op::Less2, true, 302},
+      {"r1 > 2 in one Push", [](Code& c) { c.push_register_and_int(1, 2); }, Op::Greater, false, 302},
+      {"r0 (undefined) < 3 in one Push, not", [](Code& c) { c.push_register_and_int(0, 3); }, Op::Less2, true, 5},
+      {"r7 (past the frame's) < 3 in one Push, not", [](Code& c) { c.push_register_and_int(7, 3); }, Op::Less2, true,
+       5},
+      {"3 > r1 in one Push", [](Code& c) { c.push_register_and_int(1, 3, true); }, Op::Greater, false, 203},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -289,6 +289,16 @@ public:
   Code& push_null() { return raw(0x96, {2}); }
   Code& push_bool(bool b) { return raw(0x96, {5, static_cast<std::uint8_t>(b)}); }
   Code& push_register(std::uint8_t n) { return raw(0x96, {4, n}); }
+  // One Push of a register and a whole number, in that order or (with
+  // `int_first`) the other, as compilers write an operand pair.
+  Code& push_register_and_int(std::uint8_t n, std::int32_t v, bool int_first = false) {
+    std::vector<std::uint8_t> number{7};
+    for (int i = 0; i < 4; ++i) number.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    std::vector<std::uint8_t> p = int_first ? number : std::vector<std::uint8_t>{4, n};
+    const std::vector<std::uint8_t> second = int_first ? std::vector<std::uint8_t>{4, n} : number;
+    p.insert(p.end(), second.begin(), second.end());
+    return raw(0x96, p);
+  }
   Code& push_constant(std::uint8_t i) { return raw(0x96, {8, i}); }
   Code& store_register(std::uint8_t n) { return raw(0x87, {n}); }
   Code& constant_pool(const std::vector<std::string>& strings) {
@@ -488,6 +498,16 @@ inline void run_frame(Context& cx, Harness& h, const Code& code, std::uint8_t ve
 }
 
 // Runs code as a frame script and takes the values it left on the stack.
+// Runs of one slice share its decoded actions (and their links); a Code
+// makes a new slice for each run.
+inline std::vector<Value> run_and_take(Harness& h, Context& cx, const SwfSlice& code, std::uint8_t version = 7) {
+  const std::size_t before = cx.avm1.stack_len();
+  gc::Gc<FakeClip>::write(cx.mc, h.level0()).swf_version = version;
+  run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", code);
+  std::vector<Value> out(cx.avm1.stack().begin() + static_cast<std::ptrdiff_t>(before), cx.avm1.stack().end());
+  cx.avm1.truncate_stack(before);
+  return out;
+}
 inline std::vector<Value> run_and_take(Harness& h, Context& cx, const Code& code, std::uint8_t version = 7) {
   const std::size_t before = cx.avm1.stack_len();
   run_frame(cx, h, code, version);
