@@ -17,7 +17,7 @@
 namespace kestrune {
 namespace {
 
-constexpr std::string_view target = "kestrune_core::display_object::video";
+constexpr std::string_view kVideoLogTarget = "kestrune_core::display_object::video";
 
 // A movie whose data holds one byte per frame (the frame's number), for the
 // frame tags to point into.
@@ -138,7 +138,7 @@ TEST_F(VideoTest, SeekBeforeRegistrationIsShownAfterwards) {
 
     base::log::Capture capture("warn");
     video::post_instantiation(ctx.mc, video, backend);
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Warn, "Reinstantiating already-instantiated video stream!"));
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Warn, "Reinstantiating already-instantiated video stream!"));
     EXPECT_EQ(shown(video), 0u);
   });
 }
@@ -162,24 +162,24 @@ TEST_F(VideoTest, FailuresAreLoggedAndKeepThePicture) {
   fx.run([&](DisplayContext& ctx) {
     // Frame 0 missing with nothing decoded before it.
     const DisplayObject video = placed(ctx, {.frames = {1, 2}});
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Error,
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Error,
                                  "Got error when seeking to video frame 0: Attempted to seek to omitted frame 0 "
                                  "without prior decoded frame"));
     EXPECT_EQ(shown(video), std::nullopt);
 
     backend.fail_decoding = true;
     video::seek(ctx.mc, video, backend, 1);
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Error,
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Error,
                                  "Got error when seeking to video frame 1: Video decoding isn't supported"));
 
     backend.fail_preload = {1};
     placed(ctx, {.frames = {0, 1}});
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Error, "Got error when pre-loading video frame: bad frame"));
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Error, "Got error when pre-loading video frame: bad frame"));
 
     backend.fail_registration = true;
     backend.decoded.clear();
     const DisplayObject unregistered = placed(ctx, {.frames = {0}});
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Error, "Got error when post-instantiating video: "));
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Error, "Got error when post-instantiating video: "));
     EXPECT_TRUE(backend.decoded.empty());
     EXPECT_EQ(shown(unregistered), std::nullopt);
   });
@@ -198,7 +198,7 @@ TEST_F(VideoTest, DuplicateFrameWarnsAndKeepsTheSecond) {
   backend.keyframes = {4};
   fx.run([&](DisplayContext& ctx) {
     const DisplayObject video = placed(ctx, {.frames = {4, 4}});
-    EXPECT_TRUE(capture.contains(target, base::log::Level::Warn, "Duplicate frame 4"));
+    EXPECT_TRUE(capture.contains(kVideoLogTarget, base::log::Level::Warn, "Duplicate frame 4"));
     backend.decoded_bytes.clear();
     video::seek(ctx.mc, video, backend, 4);
     EXPECT_EQ(backend.decoded_bytes, (std::vector<std::vector<std::uint8_t>>{{1}}));

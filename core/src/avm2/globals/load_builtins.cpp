@@ -18,7 +18,7 @@ namespace kestrune::avm2 {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals";
+constexpr std::string_view kLoadLogTarget = "kestrune_core::avm2::globals";
 constexpr std::uint32_t kToplevelScript = 1;
 constexpr std::uint32_t kPlayerScript = 0;
 
@@ -78,14 +78,14 @@ void load_builtins_tags(swf::read::Reader& reader, const AbcLoader& load_abc) {
     if (!header) return;
     const swf::Bytes rest = reader.remaining();
     if (header->length > rest.size()) {
-      base::log::error(kLogTarget, "Unexpected EOF when reading tag");
+      base::log::error(kLoadLogTarget, "Unexpected EOF when reading tag");
       (void)reader.read_slice(rest.size());
       return;
     }
     swf::read::Reader body(rest.subspan(0, header->length), reader.version());
     const auto code = swf::tag_code_from_u16(header->code);
     if (!code) {
-      base::log::warn(kLogTarget, "Unknown tag code: {}", header->code);
+      base::log::warn(kLoadLogTarget, "Unknown tag code: {}", header->code);
     } else if (*code == swf::TagCode::DoAbc2) {
       auto tag = swf::read::read_do_abc_2(body);
       if (!tag) base::fatal("builtins_avm2.swf should be valid");
