@@ -400,7 +400,10 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
     bool time_limit_may_end_it = false;
   } cases[] = {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
-      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n", true},
+      // The strings it doubled no longer count once dropped: the last one
+      // refused is the 256 MiB one, beside the live 128 MiB.
+      {"StringDoubling", "doubling 1000 134217728\n"},
+      {"HugeJoin", "join 1000\n", true},
       {"LocalConnectionFlood", "flood 1000 true\n"},
       // A comparison that sorts the million elements again: the sorts'
       // copies are on the budget, level after level.
@@ -420,6 +423,18 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
     EXPECT_EQ(traced, timed_out ? "" : c.traces) << c.movie;
     EXPECT_LT(run.peak_resident_bytes, kResidentScale * (kBudget + 200 * kMiB)) << c.movie;
   }
+}
+
+// Garbage is not use: a million objects made and dropped in one long
+// constructor, more than the budget together, run to its end, the garbage
+// held to its own bound of four budgets until the next collection (the
+// same objects kept in an array stop at the budget: ObjectsPushed above).
+TEST(HostileAs3, GarbageMadeByOneLongScriptDoesNotStopIt) {
+  constexpr double kLimit = 60;
+  const auto run = run_hostile(movie("GarbageObjects"), "--frames 2 --script-limit 60", 2 * kLimit);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "made 1000000 item 999999\nuncaught errors: 0\n");
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * (4 * kBudget + 200 * kMiB));
 }
 
 // A document constructor and a frame script that never return are ended by
