@@ -34,11 +34,10 @@ void Budget::give_back_working(std::size_t bytes) {
 }
 
 std::size_t Budget::room(std::size_t object_bytes) const {
+  // Everything counted, garbage too: memory that is left out when short is
+  // never the reason a script stops, so it may wait for the collection.
   const std::size_t in_use = used(object_bytes);
-  const std::size_t to_hard = in_use >= hard_limit() ? 0 : hard_limit() - in_use;
-  const std::size_t alive = live();
-  const std::size_t to_limit = alive >= limit_ ? 0 : limit_ - alive;
-  return to_hard < to_limit ? to_hard : to_limit;
+  return in_use >= limit_ ? 0 : limit_ - in_use;
 }
 
 void Budget::give_back(std::size_t bytes) {

@@ -437,6 +437,29 @@ TEST(HostileAs3, GarbageMadeByOneLongScriptDoesNotStopIt) {
   EXPECT_LT(run.peak_resident_bytes, kResidentScale * (4 * kBudget + 200 * kMiB));
 }
 
+// What a movie's objects hold outside the arena counts against the budget:
+// an array's slots as they grow (ten million pushed pass it), each closure's
+// copy of its scopes (a million-deep prototype chain made through fresh
+// functions, garbage past four budgets in one constructor) and the drawings
+// of shapes (twenty thousand drawn shapes added each frame). Each run ends
+// with the budget's line within its bound.
+TEST(HostileAs3, WhatObjectsHoldOutsideTheArenaCountsAgainstTheBudget) {
+  const struct {
+    const char* movie;
+    std::uint64_t bound;
+  } cases[] = {
+      {"LongArray", kBudget + 200 * kMiB},
+      {"DeepPrototypes", 4 * kBudget + 200 * kMiB},
+      {"ShapesPerFrame", kBudget + 200 * kMiB},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_hostile(movie(c.movie), "--frames 100 --script-limit 60", 130);
+    EXPECT_EQ(run.status, 0) << c.movie;
+    EXPECT_TRUE(has(run.out, kBudgetLine)) << c.movie << ": " << run.out.substr(0, 2000);
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * c.bound) << c.movie;
+  }
+}
+
 // A document constructor and a frame script that never return are ended by
 // the time limit; the run goes on to its last frame.
 TEST(HostileAs3, EndlessConstructorsAndFrameScriptsEndAtTheTimeLimit) {

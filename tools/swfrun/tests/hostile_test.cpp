@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            // Refused for its length at once, and said so.
                                            HostileCase{"huge_sort", "sorted an array longer than the engine allows",
                                                        {}, "before"},
+                                           // Twenty thousand drawn clips a frame: their drawings count.
+                                           HostileCase{"clips_per_frame", kBudgetLine, kTimeLimitLine},
                                            // Objects made and dropped in one loop, more than the budget
                                            // together: the loop runs to its end.
                                            HostileCase{"garbage_objects", "made 150000 item 149999", {}, "", 64, true}),
