@@ -108,6 +108,35 @@ void Heap::settle_debt() {
   // so the collector's work stays proportional to the allocation.
   debt_ = 0;
   threshold_ = std::max(kMinThreshold, live_bytes_);
+  budget_.count_live(used_bytes(), live_bytes_);
+}
+
+void Heap::take_census() {
+  if (census_roots_ == nullptr || phase_ != Phase::Idle) return;
+  // Marks as a collection does, but keeps a list of what it marked, so the
+  // marks can be cleared without a walk over every object (most of what a
+  // census meets is garbage, which it never touches). Objects still being
+  // built are not in the array of objects; the list reaches them all the
+  // same, so no mark is left behind to hide an object from the next
+  // collection's marking.
+  phase_ = Phase::Marking;
+  std::size_t external = 0;
+  std::size_t reached = 0;
+  Tracer tracer(gray_, external);
+  census_roots_(census_context_, tracer);
+  while (!gray_.empty()) {
+    const Object* object = gray_.back();
+    gray_.pop_back();
+    census_marked_.push_back(object);
+    reached += object->gc_size_ + kEntryBytes;
+    object->trace(tracer);
+  }
+  for (const Object* object : census_marked_) object->gc_marked_ = 0;
+  // The list goes with the census: it is as long as what lives.
+  std::vector<const Object*>().swap(census_marked_);
+  phase_ = Phase::Idle;
+  ++censuses_;
+  budget_.count_live(reached + external, live_bytes_);
 }
 
 void Heap::prefetch_ahead(Object* const* all, std::size_t i, std::size_t count) {
@@ -171,6 +200,7 @@ Metrics Heap::metrics() const {
       .budget_bytes = budget_.limit(),
       .threshold_bytes = threshold_,
       .collections = collections_,
+      .censuses = censuses_,
       .freed_objects = freed_objects_,
   };
 }

@@ -90,23 +90,131 @@ TEST(Budget, RequestsNearTheLargestSizeDoNotWrapAround) {
   EXPECT_EQ(arena->metrics().external_bytes, kMiB);
 }
 
-TEST(Budget, ObjectsAlonePassingTheBudgetExceedIt) {
+// Small objects are not asked for; polling the budget catches a loop that
+// makes them. What the roots keep stops the loop near the budget; garbage
+// made in the same mutation (nothing is collected during one) stops it only
+// at the bound of four budgets, and is gone at the next collection.
+TEST(Budget, ObjectsKeptPastTheBudgetExceedItAndGarbageOnlyPastItsOwnBound) {
   struct Small final : Object {
     void trace(Tracer&) const override {}
   };
-  auto arena = make_buffer_arena(kMiB);
+  struct SmallRoot {
+    std::vector<Gc<Small>> kept;
+    void trace(Tracer& tracer) const { tracer.trace(kept); }
+  };
+  constexpr std::size_t kBudget = kMiB;
+  for (const bool keep : {true, false}) {
+    Arena<SmallRoot> arena([](Mutation&) { return SmallRoot{}; });
+    arena.mutate([](Mutation& mc, SmallRoot& root) {
+      root.kept.reserve(kBudget);
+      root.kept.push_back(mc.make<Small>());
+    });
+    const std::size_t before = arena.metrics().live_bytes;
+    arena.mutate([](Mutation& mc, SmallRoot& root) { root.kept.push_back(mc.make<Small>()); });
+    const std::size_t kTaken = arena.metrics().live_bytes - before;
+    arena.collect_all();
+    arena.set_budget(kBudget + arena.metrics().live_bytes);
+    arena.mutate([&](Mutation& mc, SmallRoot& root) {
+      std::size_t made = 0;
+      while (!mc.over_budget() && made < 10 * kBudget) {
+        const Gc<Small> small = mc.make<Small>();
+        if (keep) root.kept.push_back(small);
+        made += kTaken;
+      }
+      EXPECT_TRUE(mc.over_budget()) << keep;
+      if (keep) {
+        // Counted live within a sixteenth of the budget past it.
+        EXPECT_GT(made, kBudget) << keep;
+        EXPECT_LE(made, kBudget + kBudget / 16 + kTaken) << keep;
+      } else {
+        EXPECT_GT(made, 3 * kBudget) << keep;
+        EXPECT_LE(made, 4 * mc.budget() + kTaken) << keep;
+      }
+      // No outside memory fits in an arena that is past its budget.
+      EXPECT_FALSE(mc.reserve(1)) << keep;
+    });
+    arena.clear_over_budget();
+    arena.mutate([](Mutation&, SmallRoot& root) { root.kept.clear(); });
+    // Once the objects are collected the arena is back under its budget.
+    arena.collect_all();
+    EXPECT_FALSE(arena.over_budget()) << keep;
+  }
+}
+
+// Buffers asked for and dropped inside one long mutation: the dropped ones
+// do not count against the budget, only against the bound of garbage; kept
+// ones still meet the budget, and no single request passes it.
+TEST(Budget, GarbageOfALongMutationDoesNotCountAsUse) {
+  auto arena = make_buffer_arena(10 * kMiB);
   arena->mutate([](Mutation& mc, BufferRoot&) {
-    std::size_t made = 0;
-    while (!mc.over_budget() && made < 10 * kMiB) made += (mc.make<Small>(), sizeof(Small));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(take(mc, kMiB).has_value()) << i;
+    EXPECT_FALSE(mc.over_budget());
+    // Past four budgets of garbage, requests are refused all the same.
+    int taken = 30;
+    while (take(mc, kMiB).has_value() && taken < 100) ++taken;
+    EXPECT_GE(taken, 38);
+    EXPECT_LT(taken, 40);
     EXPECT_TRUE(mc.over_budget());
-    EXPECT_LT(made, 2 * kMiB);
-    // No outside memory fits in an arena that is already past its budget.
-    EXPECT_FALSE(mc.reserve(1));
   });
-  // Once the garbage is collected the arena is back under its budget.
   arena->clear_over_budget();
   arena->collect_all();
   EXPECT_FALSE(arena->over_budget());
+  arena->mutate([](Mutation& mc, BufferRoot&) { EXPECT_FALSE(mc.reserve(11 * kMiB)); });
+  arena->clear_over_budget();
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    int kept = 0;
+    while (kept < 100) {
+      const std::optional<Gc<Buffer>> buffer = take(mc, kMiB);
+      if (!buffer) break;
+      root.buffers.push_back(*buffer);
+      ++kept;
+    }
+    EXPECT_GE(kept, 9);
+    EXPECT_LE(kept, 10);
+    EXPECT_TRUE(mc.over_budget());
+  });
+}
+
+// A census marks what the roots reach in the middle of a mutation and
+// clears its marks again: an object added below one it marked is still
+// traced by the next collection, and what it found dead is not freed.
+TEST(Budget, ALiveCountDuringAMutationLeavesNoMarkAndFreesNothing) {
+  struct Link final : Object {
+    explicit Link(std::size_t size) : bytes(size) {}
+    void trace(Tracer& tracer) const override {
+      tracer.count_external(bytes.capacity());
+      tracer.trace(next);
+    }
+    std::vector<char> bytes;
+    std::optional<Gc<Link>> next;
+  };
+  struct LinkRoot {
+    std::optional<Gc<Link>> first;
+    void trace(Tracer& tracer) const { tracer.trace(first); }
+  };
+  Arena<LinkRoot> arena([](Mutation&) { return LinkRoot{}; });
+  arena.set_budget(8 * kMiB);
+  arena.mutate([](Mutation& mc, LinkRoot& root) {
+    const Gc<Link> first = mc.make<Link>(16);
+    root.first = first;
+    const Gc<Link> second = mc.make<Link>(16);
+    Gc<Link>::write(mc, first).next = second;
+    const Gc<Link> garbage = mc.make<Link>(64);
+    // Dropped buffers past the budget make the count stale; the poll counts
+    // the two links anew and finds the arena well under its budget.
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(mc.reserve(kMiB));
+    EXPECT_FALSE(mc.over_budget());
+    EXPECT_EQ(garbage->bytes.size(), 64u);  // not freed by the count
+    Gc<Link>::write(mc, second).next = mc.make<Link>(32);
+  });
+  arena.collect_all();
+  arena.mutate([](Mutation&, LinkRoot& root) {
+    const Gc<Link> second = *(*root.first)->next;
+    ASSERT_TRUE(second->next.has_value());
+    EXPECT_EQ((*second->next)->bytes.size(), 32u);
+  });
+  EXPECT_EQ(arena.metrics().live_objects, 3u);
+  EXPECT_GE(arena.metrics().censuses, 1u);
 }
 
 TEST(Budget, ACollectionCountsOnlyTheBuffersOfSurvivors) {
@@ -126,8 +234,22 @@ TEST(Budget, ACollectionCountsOnlyTheBuffersOfSurvivors) {
 
 TEST(Budget, OutsideMemoryTakenWithoutAskingCountsAllTheSame) {
   auto arena = make_buffer_arena(2 * kMiB);
+  // An owner that reports it keeps it counted as alive.
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    root.buffers.push_back(mc.make<Buffer>(3 * kMiB));
+    mc.add_external_debt(3 * kMiB);
+    EXPECT_TRUE(mc.over_budget());
+    root.buffers.clear();
+  });
+  arena->clear_over_budget();
+  arena->collect_all();
+  EXPECT_FALSE(arena->over_budget());
+  // With no owner it is garbage, which stops nothing below its own bound,
+  // and counts past that bound.
   arena->mutate([](Mutation& mc, BufferRoot&) {
     mc.add_external_debt(3 * kMiB);
+    EXPECT_FALSE(mc.over_budget());
+    mc.add_external_debt(6 * kMiB);
     EXPECT_TRUE(mc.over_budget());
   });
   arena->clear_over_budget();

@@ -1,6 +1,8 @@
 // The Array kind's answers to property access and for-in.
 #include "core/avm2/array_object.hpp"
 
+#include <algorithm>
+
 #include "core/avm2/context.hpp"
 #include "core/avm2/dynamic_map.hpp"
 #include "core/avm2/error_messages.hpp"
@@ -34,8 +36,13 @@ std::optional<Value> get_element(ArrayObject array, std::uint64_t index) {
 
 Result<void> set_element(Context& cx, ArrayObject array, std::uint64_t index, Value value) {
   auto storage = storage_mut(cx, array);
-  if (!storage->get(index) && !storage->can_grow(1))
-    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+  if (!storage->get(index)) {
+    // A new element is asked of the memory budget as pushes are.
+    if (!storage->can_grow(1)) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+    const ArrayStorage::Growth growth = storage->growth(std::max(index + 1, storage->length()), 1);
+    if ((growth.peak > growth.kept && !cx.mc.fits(growth.peak)) || !cx.mc.reserve(growth.kept))
+      return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+  }
   storage->set(index, value);
   return {};
 }

@@ -87,6 +87,23 @@ void ArrayStorage::dense_if_empty() {
   if (s.length == 0 && s.entries.empty()) data_ = Dense{};
 }
 
+ArrayStorage::Growth ArrayStorage::growth(std::uint64_t length, std::uint64_t added) const {
+  constexpr std::uint64_t kSlotBytes = sizeof(std::optional<Value>);
+  const Dense* d = std::get_if<Dense>(&data_);
+  if (d == nullptr || wants_sparse(length, d->occupied + added)) {
+    // Each new element is a node of the map; one that turns sparse builds
+    // the map of every present element beside the dense slots.
+    const std::uint64_t nodes = d == nullptr ? added : d->occupied + added;
+    const std::uint64_t bytes = nodes * kSparseEntryBytes;
+    return {bytes, bytes};
+  }
+  const std::uint64_t capacity = d->slots.capacity();
+  if (length <= capacity) return {};
+  // The vector grows to twice its size, or to the length when that is more.
+  const std::uint64_t grown = std::max<std::uint64_t>(length, 2 * d->slots.size());
+  return {(grown - capacity) * kSlotBytes, grown * kSlotBytes};
+}
+
 void ArrayStorage::set(std::uint64_t index, Value value) {
   if (index >= kMaxLength) base::fatal("an array index is below the length cap");
   if (Sparse* s = std::get_if<Sparse>(&data_)) {

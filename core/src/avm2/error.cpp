@@ -122,6 +122,15 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
   const gc::Gc<Class> cls = cx.avm2.classes().error_class(role)->inner_class();
   const AvmString text = AvmString::new_utf8(cx.mc, message);
   const Value args[] = {Value(text), Value(static_cast<std::int32_t>(id))};
+  // The constructor's few checks of the time limit and the budget never end
+  // it (the error it makes may be the one that reports them): its checks
+  // count from zero, and the count goes on from where it was after.
+  struct FreshChecks {
+    explicit FreshChecks(ScriptTimeLimit& limit) : limit(limit), saved(limit.checks) { limit.checks = 0; }
+    ~FreshChecks() { limit.checks = saved; }
+    ScriptTimeLimit& limit;
+    std::uint32_t saved;
+  } fresh(cx.avm2.time_limit);
   if (auto class_object = ClassObject::of(cls)) {
     // A class of the library: allocated and initialised as `new` does.
     const ErrorObject made(ScriptObject::instance_record<ErrorObjectData>(

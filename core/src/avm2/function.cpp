@@ -197,6 +197,9 @@ Value receiver_for(const BoundMethod& bound, Value given) {
 
 FunctionObject function_from_method(Context& cx, BoundMethod bound) {
   const gc::Gc<Class> function_class = cx.avm2.class_defs().function;
+  // The closure's copy of its scopes counts as it is made (BoundMethod::trace
+  // reports it from then on).
+  cx.mc.add_external_debt(gc::allocator_size(bound.scope.scopes().capacity() * sizeof(Scope)));
   FunctionObject f(cx.mc.make<FunctionObjectData>(function_class, function_class->prototype(), std::move(bound)));
   // Every function gets a fresh prototype for `new f()`, pointing back at it.
   const gc::Gc<Class> object_class = cx.avm2.class_defs().object;

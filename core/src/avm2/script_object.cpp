@@ -20,6 +20,8 @@ void ObjectBase::trace(gc::Tracer& tracer) const {
 void BoundMethod::trace(gc::Tracer& tracer) const {
   tracer.trace(method);
   tracer.trace(receiver);
+  // Each closure keeps its own copy of the scopes it was made in.
+  tracer.count_external(gc::allocator_size(scope.scopes().capacity() * sizeof(Scope)));
   tracer.trace(scope);
   tracer.trace(super_class_obj);
   tracer.trace(bound_class);

@@ -28,7 +28,37 @@ void ButtonData::trace(gc::Tracer& tracer) const {
     if (state) state->trace(tracer);
 }
 
+namespace {
+
+// What a script's drawing holds outside the arena: its paths and their
+// commands, counted against the memory budget with the object.
+std::size_t commands_bytes(const std::vector<DrawCommand>& commands) {
+  return gc::allocator_size(commands.capacity() * sizeof(DrawCommand));
+}
+
+std::size_t drawing_bytes(const Drawing& drawing) {
+  std::size_t bytes = gc::allocator_size(drawing.paths().capacity() * sizeof(DrawingPath)) +
+                      gc::allocator_size(drawing.pending_lines().capacity() * sizeof(DrawingLine));
+  for (const DrawingPath& path : drawing.paths())
+    bytes += std::visit([](const auto& p) { return commands_bytes(p.commands); }, path);
+  for (const DrawingLine& line : drawing.pending_lines()) bytes += commands_bytes(line.commands);
+  if (drawing.current_fill()) bytes += commands_bytes(drawing.current_fill()->commands);
+  if (drawing.current_line()) bytes += commands_bytes(drawing.current_line()->commands);
+  return bytes;
+}
+
+std::size_t graphic_outside_bytes(const GraphicData& graphic) {
+  // A definition of its own (a shape made by script) counts with the
+  // object; one shared with the library counts with neither.
+  std::size_t bytes = graphic.static_data.use_count() == 1 ? graphic::kOwnDefinitionBytes : 0;
+  if (graphic.drawing) bytes += drawing_bytes(*graphic.drawing);
+  return bytes;
+}
+
+}  // namespace
+
 void DisplayObjectNode::trace(gc::Tracer& tracer) const {
+  if (graphic) tracer.count_external(graphic_outside_bytes(*graphic));
   if (base.parent) base.parent->trace(tracer);
   if (base.masker) base.masker->trace(tracer);
   if (base.maskee) base.maskee->trace(tracer);

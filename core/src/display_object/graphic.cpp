@@ -41,6 +41,7 @@ DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie) {
   swf::DefineShape shape;
   shape.shape_bounds = render::invalid_rectangle();
   shape.edge_bounds = render::invalid_rectangle();
+  mc.add_external_debt(kOwnDefinitionBytes);
   return make(mc, std::make_shared<GraphicStatic>(std::move(shape), std::move(movie), false));
 }
 

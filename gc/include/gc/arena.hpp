@@ -51,9 +51,14 @@ public:
     MutationScope scope(heap_);
     // Built in place, so the root may be a type that cannot move.
     ::new (static_cast<void*>(&root_)) Root(make_root(mc));
+    heap_.set_census_roots(
+        [](const void* root, Tracer& tracer) { tracer.trace(*static_cast<const Root*>(root)); }, &root_);
   }
   // The root goes first, then the heap's destructor destroys every object.
-  ~Arena() { root_.~Root(); }
+  ~Arena() {
+    heap_.set_census_roots(nullptr, nullptr);
+    root_.~Root();
+  }
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 

@@ -12,6 +12,18 @@
 // are made, and a loop that makes millions of them is caught by polling
 // `over_budget()`.
 //
+// Garbage is not use. Collections run only between mutations, so a long
+// script's dropped objects count until it ends; the budget therefore judges
+// what was last found alive (`live`: the count at the last collection or
+// live census, with the memory reserved since and the working memory of
+// pieces of work under way). A request is refused, and the budget
+// exceeded, when that count and the request pass the limit; everything
+// counted, garbage included, has a bound of its own of four times the
+// limit, past which the budget is exceeded as well. The owner (the heap)
+// takes a new live count when the count has grown stale (`stale()`: a
+// sixteenth of the limit made since the last), before it answers no, so
+// what is alive passes the limit by at most that much before it is seen.
+//
 // Outside memory is counted twice over a collection's cycle: reserve() and
 // add_external() add to the count as buffers are taken, and every collection
 // replaces the count by what the surviving objects report from their trace
@@ -37,48 +49,56 @@ constexpr std::size_t allocator_size(std::size_t bytes) {
 class Budget {
 public:
   static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+  // How many times the limit everything counted, garbage included, may take.
+  static constexpr std::size_t kGarbageFactor = 4;
 
   std::size_t limit() const { return limit_; }
   void set_limit(std::size_t bytes) { limit_ = bytes; }
+  // The bound of everything counted, collected or not.
+  std::size_t hard_limit() const { return limit_ > kUnlimited / kGarbageFactor ? kUnlimited : limit_ * kGarbageFactor; }
 
   // Bytes counted now: objects plus the outside memory they own.
   std::size_t used(std::size_t object_bytes) const { return saturating_add(object_bytes, external_); }
   std::size_t external_bytes() const { return external_; }
+  // What was last found alive, with what was reserved since and the
+  // working memory of work under way.
+  std::size_t live() const { return saturating_add(saturating_add(live_, reserved_since_), working_); }
+  std::size_t working_bytes() const { return working_; }
 
   // Whether `bytes` more fit on top of `object_bytes` and the outside memory;
   // if so they are counted, if not nothing is and the budget is exceeded.
-  bool reserve(std::size_t object_bytes, std::size_t bytes) {
-    if (!fits(object_bytes, bytes)) return false;
-    external_ += bytes;
-    return true;
-  }
+  bool reserve(std::size_t object_bytes, std::size_t bytes);
   // The same question for memory that counts itself once taken (through
   // add_external): nothing is counted, a refusal exceeds the budget.
-  bool fits(std::size_t object_bytes, std::size_t bytes) {
-    const std::size_t in_use = used(object_bytes);
-    if (in_use > limit_ || bytes > limit_ - in_use) {
-      refused_ = true;
-      return false;
-    }
-    return true;
-  }
+  bool fits(std::size_t object_bytes, std::size_t bytes);
+  bool fits_quietly(std::size_t object_bytes, std::size_t bytes) const;
+  // Working memory of a piece of work under way: reserved, and alive until
+  // the work gives it back.
+  bool reserve_working(std::size_t object_bytes, std::size_t bytes);
+  void give_back_working(std::size_t bytes);
   // What is left before the limit, asking nothing: for memory a movie
   // declares that is left out rather than refused (its absence stops no
   // script).
-  std::size_t room(std::size_t object_bytes) const {
-    const std::size_t in_use = used(object_bytes);
-    return in_use >= limit_ ? 0 : limit_ - in_use;
-  }
+  std::size_t room(std::size_t object_bytes) const;
   // Outside memory that was taken without asking (its size was not the
   // script's choice); it counts all the same.
   void add_external(std::size_t bytes) { external_ = saturating_add(external_, bytes); }
   // A collection's new count of the survivors' outside memory.
   void recount_external(std::size_t bytes) { external_ = bytes; }
   // Memory reserved for a piece of work that has ended and freed it.
-  void give_back(std::size_t bytes) { external_ -= bytes < external_ ? bytes : external_; }
+  void give_back(std::size_t bytes);
 
-  // Whether a request was refused, or the objects alone have passed the limit.
-  bool exceeded(std::size_t object_bytes) const { return refused_ || used(object_bytes) > limit_; }
+  // A new count of what is alive (a collection's, or a census's during a
+  // mutation), taken when `object_bytes` were in use.
+  void count_live(std::size_t alive, std::size_t object_bytes);
+  // Whether a new live count could change an answer: what is counted has
+  // passed the limit (with `bytes` more asked for), and a sixteenth of the
+  // limit has been made since the last count was taken.
+  bool stale(std::size_t object_bytes, std::size_t bytes) const;
+
+  // Whether a request was refused, what was last found alive has passed the
+  // limit, or everything counted has passed the bound of garbage.
+  bool exceeded(std::size_t object_bytes) const;
   // Forgets an earlier refusal (once the scripts that made it were stopped).
   void clear_refusal() { refused_ = false; }
   // Marks the budget exceeded without a request: memory ran out some other
@@ -93,23 +113,22 @@ public:
     std::size_t limit;
     bool refused;
   };
-  Loan lend(std::size_t object_bytes, std::size_t bytes) {
-    const Loan loan{limit_, refused_};
-    const std::size_t room_top = saturating_add(used(object_bytes), bytes);
-    if (room_top > limit_) limit_ = room_top;
-    refused_ = false;
-    return loan;
-  }
-  void repay(const Loan& loan) {
-    limit_ = loan.limit;
-    refused_ = refused_ || loan.refused;
-  }
+  Loan lend(std::size_t object_bytes, std::size_t bytes);
+  void repay(const Loan& loan);
 
 private:
   static std::size_t saturating_add(std::size_t a, std::size_t b) { return b > kUnlimited - a ? kUnlimited : a + b; }
+  // Whether `bytes` more on top of `in_use` stay within `bound`.
+  static bool within(std::size_t in_use, std::size_t bytes, std::size_t bound) {
+    return in_use <= bound && bytes <= bound - in_use;
+  }
 
   std::size_t limit_ = kUnlimited;
   std::size_t external_ = 0;
+  std::size_t live_ = 0;        // found alive by the last count
+  std::size_t counted_at_ = 0;  // what was counted then
+  std::size_t reserved_since_ = 0;  // reserved since then
+  std::size_t working_ = 0;     // working memory of work under way
   bool refused_ = false;
 };
 

@@ -76,9 +76,15 @@ public:
   // Uncounts reserved memory that was freed before any collection could see
   // it go (WorkingMemory).
   void give_back(std::size_t bytes) { heap_.give_back(bytes); }
-  // Whether a request was refused, or the arena's objects alone have passed
-  // the budget (loops making many small objects are caught by polling this).
-  bool over_budget() const { return heap_.over_budget(); }
+  // Memory a piece of work takes for itself (WorkingMemory): alive until
+  // it is given back, whatever a live count finds.
+  [[nodiscard]] bool reserve_working(std::size_t bytes) { return heap_.reserve_working(bytes); }
+  void give_back_working(std::size_t bytes) { heap_.give_back_working(bytes); }
+  // Whether a request was refused, or what lives has passed the budget
+  // (loops making many small objects are caught by polling this): garbage
+  // made since the last collection does not count until it passes the
+  // larger bound of garbage (gc/budget.hpp).
+  bool over_budget() const { return heap_.poll_budget(); }
   std::size_t budget() const { return heap_.budget(); }
   // The bytes left under the budget; asking this refuses nothing.
   std::size_t budget_room() const { return heap_.budget_room(); }
@@ -126,14 +132,14 @@ struct Tail {
 class WorkingMemory {
 public:
   explicit WorkingMemory(Mutation& mc) : mc_(mc) {}
-  ~WorkingMemory() { mc_.give_back(taken_); }
+  ~WorkingMemory() { mc_.give_back_working(taken_); }
   WorkingMemory(const WorkingMemory&) = delete;
   WorkingMemory& operator=(const WorkingMemory&) = delete;
 
   // Whether `bytes` more may be taken; counted if so, refused (and the
   // budget exceeded) if not.
   [[nodiscard]] bool take(std::size_t bytes) {
-    if (!mc_.reserve(bytes)) return false;
+    if (!mc_.reserve_working(bytes)) return false;
     taken_ += bytes;
     return true;
   }

@@ -10,7 +10,11 @@
 // so that ASan sees each object's lifetime and reports a use after free.
 //
 // Collection is a full, non-incremental mark and sweep run only between
-// mutations. Marking uses an explicit gray stack (no recursion); sweeping walks
+// mutations. During a mutation the heap may take a live census instead: a
+// mark from the roots that frees nothing and only counts what it reached,
+// so the budget can tell a long script's garbage from what it keeps
+// (gc/budget.hpp). It reaches less than a collection would (handles held
+// only by native code are not seen), so it only ever lowers the count. Marking uses an explicit gray stack (no recursion); sweeping walks
 // the array of every object, destroys the unmarked objects and clears the
 // marks. An array rather than a list threaded through the objects: the sweep
 // knows the objects ahead of the one it is at and fetches them early, where a
@@ -54,6 +58,7 @@ struct Metrics {
   std::size_t budget_bytes = Budget::kUnlimited;
   std::size_t threshold_bytes = 0;  // debt at which collect_debt collects
   std::size_t collections = 0;
+  std::size_t censuses = 0;       // live counts taken during mutations
   std::size_t freed_objects = 0;  // in total, over every collection
 };
 
@@ -120,14 +125,35 @@ public:
   std::size_t used_bytes() const { return budget_.used(live_bytes_); }
   // Whether `bytes` more of outside memory may be taken; counted if so.
   bool reserve(std::size_t bytes) {
+    recount_if_stale(bytes);
     if (!budget_.reserve(live_bytes_, bytes)) return false;
     debt_ += bytes;
     return true;
   }
-  bool fits(std::size_t bytes) { return budget_.fits(live_bytes_, bytes); }
+  bool fits(std::size_t bytes) {
+    recount_if_stale(bytes);
+    return budget_.fits(live_bytes_, bytes);
+  }
   void give_back(std::size_t bytes) { budget_.give_back(bytes); }
+  // Working memory (gc::WorkingMemory): reserved, and counted alive until
+  // given back.
+  bool reserve_working(std::size_t bytes) {
+    recount_if_stale(bytes);
+    if (!budget_.reserve_working(live_bytes_, bytes)) return false;
+    debt_ += bytes;
+    return true;
+  }
+  void give_back_working(std::size_t bytes) { budget_.give_back_working(bytes); }
   std::size_t budget_room() const { return budget_.room(live_bytes_); }
+  // The budget's judgement as it stands, taking no new count (between
+  // mutations, where a collection is the better count).
   bool over_budget() const { return budget_.exceeded(live_bytes_); }
+  // The same question from inside a mutation: a stale live count is taken
+  // anew first, so garbage made since the last collection stops nothing.
+  bool poll_budget() {
+    recount_if_stale(0);
+    return budget_.exceeded(live_bytes_);
+  }
   void clear_over_budget() { budget_.clear_refusal(); }
   void mark_over_budget() { budget_.refuse(); }
   Budget::Loan lend_budget(std::size_t bytes) { return budget_.lend(live_bytes_, bytes); }
@@ -150,6 +176,18 @@ public:
   // again has been allocated. For an owner that has just built what lives
   // as long as it does, which a collection now would only trace.
   void settle_debt();
+
+  // The roots a live census marks from: set by the arena once its root is
+  // built, and traced only while it lives.
+  using RootTracerFn = void (*)(const void*, Tracer&);
+  void set_census_roots(RootTracerFn trace_roots, const void* context) {
+    census_roots_ = trace_roots;
+    census_context_ = context;
+  }
+  // Counts what the roots reach now, freeing nothing, and makes that the
+  // budget's live count. Safe at any point of a mutation where the objects
+  // are whole; a no-op before the roots are set or during a collection.
+  void take_census();
 
   Phase phase() const { return phase_; }
   // Whether the object was made by Mutation::make (and its constructor finished).
@@ -221,6 +259,10 @@ private:
     const std::size_t limit = budget_.limit();
     return limit != Budget::kUnlimited && used_bytes() > limit - limit / 4 && debt_ >= limit / 16;
   }
+  void recount_if_stale(std::size_t bytes) {
+    if (budget_.stale(live_bytes_, bytes)) [[unlikely]]
+      take_census();
+  }
   void* allocate_pooled_slow(std::size_t cls);
   void grow_objects();
   void collect_with(void (*trace_roots)(const void*, Tracer&), const void* context);
@@ -234,6 +276,9 @@ private:
   std::byte* bump_end_ = nullptr;
   std::vector<void*> chunks_;
   std::vector<const Object*> gray_;
+  std::vector<const Object*> census_marked_;  // what a census marked, to unmark
+  RootTracerFn census_roots_ = nullptr;
+  const void* census_context_ = nullptr;
   std::vector<std::pair<const Object*, WeakSweeper>> weak_sweepers_;
   struct WeakTable;
   WeakTable* weak_;  // object → its weak slot, for objects that have one
@@ -244,6 +289,7 @@ private:
   std::size_t threshold_ = kMinThreshold;
   Budget budget_;
   std::size_t collections_ = 0;
+  std::size_t censuses_ = 0;
   std::size_t freed_objects_ = 0;
   Phase phase_ = Phase::Idle;
   bool mutating_ = false;

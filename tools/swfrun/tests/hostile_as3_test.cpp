@@ -49,6 +49,16 @@ const std::string kCaughtLine =
 const std::string kUncaughtLine =
     "A script in this movie asked for more memory than its 256 MiB budget allows and was refused with Error #1000, "
     "which ended that script; the movie goes on.";
+const std::string kStoppedLine = "A script in this movie used more than 256 MiB and was terminated; the movie goes on.";
+const std::string kHeldLine = "This movie's objects hold more than its 256 MiB memory budget; its scripts go on.";
+
+// Whether the player said that an ActionScript 3 movie met its budget, in
+// whichever of its four ways.
+bool has_budget_line(const std::string& out) {
+  for (const std::string* line : {&kCaughtLine, &kUncaughtLine, &kStoppedLine, &kHeldLine})
+    if (out.find(*line) != std::string::npos) return true;
+  return false;
+}
 
 // What a run printed without the log's lines.
 std::string without_log(const std::string& out) {
@@ -423,7 +433,9 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n", true},
       {"VectorGrow", "", false},
       {"ObjectsPushed", "", false},
-      {"StringDoubling", "doubling 1000 67108864\n", true},
+      // The strings it doubled no longer count once dropped: the last one
+      // refused is the 256 MiB one, beside the live 128 MiB.
+      {"StringDoubling", "doubling 1000 134217728\n", true},
       {"HugeJoin", "join 1000\n", true, true},
       {"LocalConnectionFlood", "flood 1000 true\n", true},
       // A comparison that sorts the million elements again: the sorts'
@@ -460,6 +472,41 @@ TEST(HostileAs3, ACaughtOutOfMemoryErrorLetsTheMovieGoOn) {
   EXPECT_TRUE(has(run.out, kCaughtLine)) << run.out;
   EXPECT_FALSE(has(run.out, "has been terminated")) << run.out;
   EXPECT_FALSE(has(run.out, "No more actions will be executed")) << run.out;
+}
+
+// Garbage is not use: a million objects made and dropped in one long
+// constructor, more than the budget together, run to its end, the garbage
+// held to its own bound of four budgets until the next collection (the
+// same objects kept in an array stop at the budget: ObjectsPushed above).
+TEST(HostileAs3, GarbageMadeByOneLongScriptDoesNotStopIt) {
+  constexpr double kLimit = 60;
+  const auto run = run_hostile(movie("GarbageObjects"), "--frames 2 --script-limit 60", 2 * kLimit);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "made 1000000 item 999999\nuncaught errors: 0\n");
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * (4 * kBudget + 200 * kMiB));
+}
+
+// What a movie's objects hold outside the arena counts against the budget:
+// an array's slots as they grow (ten million pushed pass it), each closure's
+// copy of its scopes (a million-deep prototype chain made through fresh
+// functions, garbage past four budgets in one constructor) and the drawings
+// of shapes (twenty thousand drawn shapes added each frame). Each run ends
+// with the budget's line within its bound.
+TEST(HostileAs3, WhatObjectsHoldOutsideTheArenaCountsAgainstTheBudget) {
+  const struct {
+    const char* movie;
+    std::uint64_t bound;
+  } cases[] = {
+      {"LongArray", kBudget + 200 * kMiB},
+      {"DeepPrototypes", 4 * kBudget + 200 * kMiB},
+      {"ShapesPerFrame", kBudget + 200 * kMiB},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_hostile(movie(c.movie), "--frames 100 --script-limit 60", 130);
+    EXPECT_EQ(run.status, 0) << c.movie;
+    EXPECT_TRUE(has_budget_line(run.out)) << c.movie << ": " << run.out.substr(0, 2000);
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * c.bound) << c.movie;
+  }
 }
 
 // A document constructor and a frame script that never return are ended by

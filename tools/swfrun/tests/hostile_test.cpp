@@ -84,6 +84,9 @@ struct HostileCase {
   // A budget of the row's own for what the movie must build before its
   // trace (0: the build's budget).
   int budget_mib = 0;
+  // Garbage made by one long script counts against a bound of its own, four
+  // budgets, until the next collection: the peak may reach it.
+  bool makes_garbage = false;
 };
 
 class HostileMovie : public ::testing::TestWithParam<HostileCase> {};
@@ -99,7 +102,8 @@ TEST_P(HostileMovie, EndsNormallyWithinTheLimits) {
   EXPECT_TRUE(said) << m.run.out;
   EXPECT_NE(m.run.out.find(c.trace), std::string::npos) << m.run.out;
   ASSERT_GT(m.peak_kib, 0) << "no usage measured";
-  EXPECT_LE(m.peak_kib, kResidentScale * (budget_mib + 200) * 1024L) << "peak resident memory";
+  const long bound_mib = (c.makes_garbage ? 4 : 1) * budget_mib + 200;
+  EXPECT_LE(m.peak_kib, kResidentScale * bound_mib * 1024L) << "peak resident memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
@@ -107,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            HostileCase{"array_growth", kBudgetLine, kTimeLimitLine},
                                            HostileCase{"nested_arrays", kRecursionLine},
                                            HostileCase{"string_doubling", kBudgetLine},
-                                           HostileCase{"ping_pong", kBudgetLine, kTimeLimitLine},
+                                           // Each visit's garbage stays until the frame ends: the loop
+                                           // meets the time limit, or the bound of garbage.
+                                           HostileCase{"ping_pong", kBudgetLine, kTimeLimitLine, "", 0, true},
                                            HostileCase{"self_attach", kBudgetLine, kTimeLimitLine},
                                            HostileCase{"self_duplicate", kBudgetLine, kTimeLimitLine},
                                            // Walks of a display tree tens of thousands deep, and for..in
@@ -126,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            HostileCase{"nested_sort", kBudgetLine, {}, "filled"},
                                            // Refused for its length at once, and said so.
                                            HostileCase{"huge_sort", "sorted an array longer than the engine allows",
-                                                       {}, "before"}),
+                                                       {}, "before"},
+                                           // Twenty thousand drawn clips a frame: their drawings count.
+                                           HostileCase{"clips_per_frame", kBudgetLine, kTimeLimitLine},
+                                           // Objects made and dropped in one loop, more than the budget
+                                           // together: the loop runs to its end.
+                                           HostileCase{"garbage_objects", "made 150000 item 149999", {}, "", 64, true}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            return std::string(info.param.movie);
                          });

@@ -59,6 +59,16 @@ public:
   std::uint64_t element_count() const;
   // Whether `extra` more present elements stay within kMaxElements.
   bool can_grow(std::uint64_t extra) const { return extra <= kMaxElements - std::min(element_count(), kMaxElements); }
+  // What `added` new present elements, the length becoming `length`, add to
+  // the storage's memory as the memory budget counts it: `kept` for as long
+  // as they stay (the dense slots' growth, which doubles them when full, or
+  // the sparse nodes), `peak` the most taken at once while it grows (new
+  // dense slots beside the old ones).
+  struct Growth {
+    std::uint64_t kept = 0;
+    std::uint64_t peak = 0;
+  };
+  Growth growth(std::uint64_t length, std::uint64_t added) const;
 
   // The present element at `index`, none for a hole or past the end.
   std::optional<Value> get(std::uint64_t index) const {

@@ -5,6 +5,7 @@
 // tessellation and the tessellations at other scales, so that a shape scaled
 // up on screen is drawn from a finer one. A Graphic that scripts draw into
 // owns a Drawing, which then replaces the definition for drawing and hit tests.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/display_object/base.hpp"
 #include "core/drawing/drawing.hpp"
 #include "core/drawing/tessellation_cache.hpp"
+#include "gc/budget.hpp"
 #include "render/backend.hpp"
 #include "render/handles.hpp"
 #include "swf/definitions/shape.hpp"
@@ -52,6 +54,10 @@ struct GraphicData {
 };
 
 namespace graphic {
+
+// What the definition of a shape made by script takes, with its shared
+// owner's count: it counts against the memory budget with its object.
+inline constexpr std::size_t kOwnDefinitionBytes = gc::allocator_size(sizeof(GraphicStatic) + 16);
 
 // A library prototype for a DefineShape record.
 DisplayObject from_swf_tag(gc::Mutation& mc, const swf::DefineShape& shape, std::shared_ptr<const SwfMovie> movie);

@@ -31,10 +31,14 @@ Result<std::uint64_t> relative_index(Context& cx, const Value& v, std::uint64_t 
 }
 
 Result<void> check_growth(Context& cx, const ArrayStorage& storage, std::uint64_t extra) {
-  // Each new element is asked of the memory budget: a slot of a dense
-  // storage, a node of a sparse one.
-  const std::uint64_t each = storage.is_dense() ? sizeof(std::optional<Value>) : ArrayStorage::kSparseEntryBytes;
-  if (!storage.can_grow(extra) || !cx.mc.reserve(extra * each))
+  // The storage's growth is asked of the memory budget: the dense slots it
+  // grows to (beside the old ones while they move), or the nodes of a
+  // sparse one.
+  if (!storage.can_grow(extra)) return std::unexpected(out_of_memory(cx));
+  const std::uint64_t length = storage.length();
+  const ArrayStorage::Growth growth =
+      storage.growth(extra <= ArrayStorage::kMaxLength - length ? length + extra : ArrayStorage::kMaxLength, extra);
+  if ((growth.peak > growth.kept && !cx.mc.fits(growth.peak)) || !cx.mc.reserve(growth.kept))
     return std::unexpected(out_of_memory(cx));
   if (extra > ArrayStorage::kMaxLength - storage.length())
     return std::unexpected(error_messages::make_error_1005(cx, static_cast<double>(storage.length())));

@@ -243,6 +243,11 @@ void install_player_hooks(EngineHooks& hooks) {
   if (hooks.enter_frame) {
     hooks.enter_frame = [enter = std::move(hooks.enter_frame)](UpdateContext& context) {
       context.avm2.time_limit.begin_update();
+      // A movie whose live objects already pass the budget has its scripts
+      // stopped at their first check, not ten thousand checks (thousands of
+      // new objects) later.
+      if (context.mc.over_budget()) [[unlikely]]
+        context.avm2.time_limit.checks = avm2::ScriptTimeLimit::kChecksPerClockRead - 1;
       enter(context);
     };
   }
