@@ -333,10 +333,11 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   const TempFile deep(as3_movie(class_chain_abc(kChainPastBudget)));
   const auto past = run_hostile(deep.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
   EXPECT_EQ(past.status, 0);
-  // Stopped by the budget (its Error #1000 ends the loading of the classes),
-  // or (a shorter chain, or one whose description alone passes the budget)
-  // described in full.
-  EXPECT_TRUE(has(past.out, kUncaughtLine) ||
+  // Stopped by the budget (its Error #1000 ends the loading of the classes,
+  // or a count of what lives stops the script outright), or (a shorter
+  // chain, or one whose description alone passes the budget) described in
+  // full.
+  EXPECT_TRUE(has_budget_line(past.out) ||
               without_log(past.out).starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   // The parsed ABC, the classes' tables and the domain's names count against
