@@ -44,6 +44,11 @@ std::optional<ChildProcess> ChildProcess::start(const std::string& program, cons
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (const auto& [name, value] : environment) env[name] = value;
+  // Without a session bus the bus library that the windowing library loads
+  // starts one of its own: a daemon left behind by every run, and a fork
+  // taken while the program's other threads run, which under the sanitizers'
+  // allocator can leave the forked child waiting on a lock for ever.
+  env.try_emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
   std::vector<char*> envp;
