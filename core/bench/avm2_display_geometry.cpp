@@ -16,7 +16,7 @@
 namespace avm2_display_geometry_bench {
 
 using namespace kestrune;
-namespace natives = avm2::globals::flash::display::display_object;
+namespace natives = avm2::globals::flash::display::display_object_natives;
 
 constexpr std::uint8_t kLevels = 5;
 constexpr int kRounds = 100000;

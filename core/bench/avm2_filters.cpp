@@ -16,7 +16,7 @@
 namespace avm2_filters_bench {
 
 using namespace kestrune;
-namespace natives = avm2::globals::flash::display::display_object;
+namespace natives = avm2::globals::flash::display::display_object_natives;
 
 std::shared_ptr<const SwfMovie> empty_movie() {
   kestrune::test::ShortTagWriter w;

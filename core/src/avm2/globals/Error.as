@@ -1,5 +1,7 @@
 package {
-  [NativeHooks(instance_allocator="error::allocate", call_handler="object::call_handler")]
+  // The natives live in `error_natives`: a C++ namespace named `error` among
+  // the globals would hide the engine's own `error::` from the natives beside it.
+  [NativeHooks(instance_allocator="error_natives::allocate", call_handler="object::call_handler")]
   public dynamic class Error {
     public var message:*;
     public var name:*;
@@ -13,9 +15,12 @@ package {
     }
 
     public function get errorID():int { return _errorID; }
+    [Native("error_natives::get_stack_trace")]
     public native function getStackTrace():String;
 
+    [Native("error_natives::init_custom_prototype")]
     private static native function initCustomPrototype():*;
+    [Native("error_natives::get_error_message")]
     public static native function getErrorMessage(index:int):String;
 
     // Throws a new error of `type` with the standard message of `index`, its

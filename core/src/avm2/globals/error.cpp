@@ -4,7 +4,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 
-namespace kestrune::avm2::globals::error {
+namespace kestrune::avm2::globals::error_natives {
 
 namespace {
 
@@ -51,4 +51,4 @@ Result<avm2::Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object)
   return ErrorObject::allocator(cx, class_object);
 }
 
-}  // namespace kestrune::avm2::globals::error
+}  // namespace kestrune::avm2::globals::error_natives

@@ -25,7 +25,7 @@
 namespace kestrune::avm2 {
 namespace {
 
-namespace natives = globals::flash::display::display_object;
+namespace natives = globals::flash::display::display_object_natives;
 
 Value new_sprite(Context& cx) {
   const auto sprite = ClassObject::construct(cx, cx.avm2.classes().sprite, {});

@@ -16,7 +16,7 @@
 namespace kestrune {
 namespace {
 
-namespace natives = avm2::globals::flash::display::display_object;
+namespace natives = avm2::globals::flash::display::display_object_natives;
 using Getter = avm2::Result<avm2::Value> (*)(avm2::Context&, avm2::Value, std::span<const avm2::Value>);
 
 constexpr Getter kGetters[] = {

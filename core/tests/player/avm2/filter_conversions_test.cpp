@@ -17,7 +17,7 @@ namespace kestrune {
 namespace {
 
 using avm2::Value;
-namespace natives = avm2::globals::flash::display::display_object;
+namespace natives = avm2::globals::flash::display::display_object_natives;
 
 class FilterConversionsTest : public testing::As3TreeTest {
 protected:

@@ -106,7 +106,7 @@ TEST_F(TextFieldHooksTest, ANarrowerBoxLaysTheTextOutAgain) {
     ASSERT_TRUE(text_field::get_num_lines(cx, object, {}).has_value());  // lays the new format out
     const std::int32_t wide = middle();
     const Value narrow[] = {Value(40.0)};
-    ASSERT_TRUE(avm2::globals::flash::display::display_object::set_width(cx, object, narrow).has_value());
+    ASSERT_TRUE(avm2::globals::flash::display::display_object_natives::set_width(cx, object, narrow).has_value());
     EXPECT_EQ(middle(), wide - 600) << "the middle of a box 60 pixels narrower";
   });
 }

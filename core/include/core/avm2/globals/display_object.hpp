@@ -10,7 +10,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 Result<Value> get_x(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_x(Context& cx, Value receiver, std::span<const Value> args);
@@ -75,4 +75,4 @@ Result<Value> get_rect(Context& cx, Value receiver, std::span<const Value> args)
 Result<Value> hit_test_object(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> hit_test_point(Context& cx, Value receiver, std::span<const Value> args);
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

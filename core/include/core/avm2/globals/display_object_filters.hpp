@@ -7,7 +7,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 Result<Value> get_filters(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_filters(Context& cx, Value receiver, std::span<const Value> args);
@@ -15,4 +15,4 @@ Result<Value> get_blend_mode(Context& cx, Value receiver, std::span<const Value>
 Result<Value> set_blend_mode(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_blend_shader(Context& cx, Value receiver, std::span<const Value> args);
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

@@ -6,7 +6,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 
-namespace kestrune::avm2::globals::error {
+namespace kestrune::avm2::globals::error_natives {
 
 // The error's string form and one "\n\tat " line per captured call, the
 // most recent first; null when traces are unavailable (player and movie
@@ -18,4 +18,4 @@ Result<Value> init_custom_prototype(Context& cx, Value receiver, std::span<const
 // `new Error()` and its subclasses: the call stack is captured now.
 Result<avm2::Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
 
-}  // namespace kestrune::avm2::globals::error
+}  // namespace kestrune::avm2::globals::error_natives

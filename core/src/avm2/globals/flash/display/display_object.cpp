@@ -12,7 +12,7 @@
 #include "core/runtime/stub.hpp"
 #include "display_object_support.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 using namespace display_natives;
 
@@ -297,4 +297,4 @@ Result<Value> set_scroll_rect(Context& cx, Value receiver, std::span<const Value
   });
 }
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

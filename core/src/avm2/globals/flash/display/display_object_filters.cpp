@@ -14,7 +14,7 @@
 #include "core/display_object/display_object.hpp"
 #include "swf/filter.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 namespace {
 
@@ -122,4 +122,4 @@ Result<Value> set_blend_shader(Context& cx, Value receiver, std::span<const Valu
   return Value();
 }
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

@@ -14,7 +14,7 @@
 #include "core/runtime/geometry_numbers.hpp"
 #include "display_object_support.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 using namespace display_natives;
 namespace ops = ::kestrune::display_object;
@@ -150,4 +150,4 @@ Result<Value> hit_test_point(Context& cx, Value receiver, std::span<const Value>
   });
 }
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

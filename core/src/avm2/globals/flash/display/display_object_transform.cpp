@@ -7,7 +7,7 @@
 #include "core/display_object/display_object.hpp"
 #include "display_object_support.hpp"
 
-namespace kestrune::avm2::globals::flash::display::display_object {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
 
 using namespace display_natives;
 
@@ -77,4 +77,4 @@ Result<Value> set_meta_data(Context& cx, Value receiver, std::span<const Value> 
   return Value();
 }
 
-}  // namespace kestrune::avm2::globals::flash::display::display_object
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives

@@ -269,10 +269,9 @@ Result<Value> get_uncaught_error_events(Context&, Value receiver, std::span<cons
 
 }  // namespace kestrune::avm2::globals::flash::display::loader_info
 
-// Defined from outside its namespace: opened here, `display_object` would
-// hide the display list's own namespace from the files built after this one.
-kestrune::avm2::Result<kestrune::avm2::Value> kestrune::avm2::globals::flash::display::display_object::get_loader_info(
-    Context& cx, Value receiver, std::span<const Value>) {
+namespace kestrune::avm2::globals::flash::display::display_object_natives {
+
+Result<Value> get_loader_info(Context& cx, Value receiver, std::span<const Value>) {
   return display_natives::read(receiver, [&](DisplayObject o) -> Value {
     const auto root = display_natives::avm2_root(o);
     if (!root) return Value::null();
@@ -282,3 +281,5 @@ kestrune::avm2::Result<kestrune::avm2::Value> kestrune::avm2::globals::flash::di
     return info ? Value(Object(*info)) : Value::null();
   });
 }
+
+}  // namespace kestrune::avm2::globals::flash::display::display_object_natives
