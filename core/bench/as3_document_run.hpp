@@ -1,18 +1,44 @@
-// The entry point of the AS3 benchmark movies: run() (or the public method
-// `name`) of the document object, called inside one update. Nothing, with
-// the benchmark skipped for the reason, when the movie has no document
-// object or no such method.
+// The AS3 benchmark movies: a player of one, its first frame run, and its
+// entry point, run() (or the public method `name`) of the document object,
+// called inside one update.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include <benchmark/benchmark.h>
 
 #include "core/avm2/context.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/player/wiring/avm2_context.hpp"
+#include "preload_fixture.hpp"
 
 namespace kestrune::bench {
+
+// The handle outlives the lock on the player it holds.
+struct StartedMovie {
+  PlayerHandle handle;
+  PoisonMutex<Player>::Guard player;
+};
+
+// A player of the movie at `path`, locked, with its first frame run.
+// Nothing, with the benchmark skipped, when the movie cannot be read.
+inline std::optional<StartedMovie> start_movie(benchmark::State& state, const std::filesystem::path& path) {
+  const auto movie = test::load_movie(path);
+  if (!movie) {
+    state.SkipWithError("the benchmark's movie cannot be read");
+    return std::nullopt;
+  }
+  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
+  StartedMovie started{handle, lock_player_or_die(*handle)};
+  started.player->run_frame();
+  return started;
+}
+
+// Nothing, with the benchmark skipped for the reason, when the movie has no
+// document object or no such method.
 
 inline std::optional<avm2::Result<avm2::Value>> call_document_run(UpdateContext& context, benchmark::State& state,
                                                                   const char* name = "run") {

@@ -3,11 +3,8 @@
 // Goal: one run under 150 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/player/builder.hpp"
-#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "as3_document_run.hpp"
-#include "preload_fixture.hpp"
 
 namespace avm2_bitmap_data_bench {
 
@@ -16,14 +13,9 @@ using namespace kestrune;
 constexpr double kNativeCalls = 2.0 * 512 * 512;
 
 void BM_As3SetGetPixel32(benchmark::State& state) {
-  const auto movie = test::load_movie(OSTREL_BENCH_SET_GET_PIXEL32_SWF);
-  if (!movie) {
-    state.SkipWithError("the benchmark's movie cannot be read");
-    return;
-  }
-  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
-  auto player = lock_player_or_die(*handle);
-  player->run_frame();
+  auto started = bench::start_movie(state, OSTREL_BENCH_SET_GET_PIXEL32_SWF);
+  if (!started) return;
+  auto& player = started->player;
   std::uint32_t expected = 0;
   for (auto _ : state) {
     player->with_context([&](UpdateContext& context) {

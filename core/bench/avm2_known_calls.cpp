@@ -6,11 +6,8 @@
 
 #include <optional>
 
-#include "core/player/builder.hpp"
-#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "as3_document_run.hpp"
-#include "preload_fixture.hpp"
 
 namespace avm2_known_calls_bench {
 
@@ -19,14 +16,9 @@ using namespace kestrune;
 // Runs the document's method `name` once per iteration; each run must
 // answer `expected`.
 void run_method(benchmark::State& state, const char* name, double expected) {
-  const auto movie = test::load_movie(OSTREL_BENCH_KNOWN_CALLS_SWF);
-  if (!movie) {
-    state.SkipWithError("the benchmark's movie cannot be read");
-    return;
-  }
-  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
-  auto player = lock_player_or_die(*handle);
-  player->run_frame();
+  auto started = bench::start_movie(state, OSTREL_BENCH_KNOWN_CALLS_SWF);
+  if (!started) return;
+  auto& player = started->player;
   for (auto _ : state) {
     std::optional<double> answer;
     player->with_context([&](UpdateContext& context) {

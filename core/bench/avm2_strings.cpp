@@ -7,11 +7,8 @@
 
 #include <optional>
 
-#include "core/player/builder.hpp"
-#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "as3_document_run.hpp"
-#include "preload_fixture.hpp"
 
 namespace avm2_strings_bench {
 
@@ -21,14 +18,9 @@ using namespace kestrune;
 constexpr std::int32_t kRunResult = 100300;
 
 void BM_As3StringsAndNames(benchmark::State& state) {
-  const auto movie = test::load_movie(OSTREL_BENCH_STRINGS_AND_NAMES_SWF);
-  if (!movie) {
-    state.SkipWithError("the benchmark's movie cannot be read");
-    return;
-  }
-  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
-  auto player = lock_player_or_die(*handle);
-  player->run_frame();
+  auto started = bench::start_movie(state, OSTREL_BENCH_STRINGS_AND_NAMES_SWF);
+  if (!started) return;
+  auto& player = started->player;
   for (auto _ : state) {
     bool answered = false;
     player->with_context([&](UpdateContext& context) {

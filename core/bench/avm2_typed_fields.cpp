@@ -6,11 +6,8 @@
 
 #include <optional>
 
-#include "core/player/builder.hpp"
-#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "as3_document_run.hpp"
-#include "preload_fixture.hpp"
 
 namespace avm2_typed_fields_bench {
 
@@ -20,14 +17,9 @@ using namespace kestrune;
 constexpr double kFirstRunSum = 320024033;
 
 void BM_As3TypedFields(benchmark::State& state) {
-  const auto movie = test::load_movie(OSTREL_BENCH_TYPED_FIELDS_SWF);
-  if (!movie) {
-    state.SkipWithError("the benchmark's movie cannot be read");
-    return;
-  }
-  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
-  auto player = lock_player_or_die(*handle);
-  player->run_frame();
+  auto started = bench::start_movie(state, OSTREL_BENCH_TYPED_FIELDS_SWF);
+  if (!started) return;
+  auto& player = started->player;
   std::optional<double> first;
   for (auto _ : state) {
     player->with_context([&](UpdateContext& context) {
