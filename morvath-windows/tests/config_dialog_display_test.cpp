@@ -49,16 +49,11 @@ protected:
   // The dialog with a fixed theme, no desktop services and the store in the
   // test's own folder.
   std::optional<ChildProcess> start_dialog(std::map<std::string, std::string> extra = {}) {
-    std::map<std::string, std::string> env{
-        {"DISPLAY", x().display_name()},
-        {"GDK_BACKEND", "x11"},
-        {"GTK_THEME", "Adwaita"},
-        {"GSETTINGS_BACKEND", "memory"},
-        {"NO_AT_BRIDGE", "1"},
-        {"MORVATH_LOG", "info"},
-        {"MORVATH_LOG_STYLE", "never"},
-        {"XDG_CONFIG_HOME", config_home_.string()},
-        {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
+    auto env = child_environment({{"GDK_BACKEND", "x11"},
+                                  {"GTK_THEME", "Adwaita"},
+                                  {"GSETTINGS_BACKEND", "memory"},
+                                  {"NO_AT_BRIDGE", "1"},
+                                  leak_suppressions(OSTREL_SOURCE_DIR)});
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(OSTREL_EXECUTABLE, {"/c"}, env);
   }

@@ -26,12 +26,7 @@ class DisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments,
                                   std::map<std::string, std::string> extra = {}) {
-    std::map<std::string, std::string> env{
-        {"DISPLAY", x().display_name()},
-        {"MORVATH_LOG", "info"},
-        {"MORVATH_LOG_STYLE", "never"},
-        {"XDG_CONFIG_HOME", config_home_.string()},
-        {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
+    auto env = child_environment({leak_suppressions(OSTREL_SOURCE_DIR)});
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(program, arguments, env);
   }

@@ -21,16 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 5.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-
 // What the program may hold besides the movie's budget: the software GPU
 // driver, the window's buffers, the engine's code and tables (three times as
 // much under the address sanitizer, whose shadow and quarantine count too).
-constexpr long kRoomKib = static_cast<long>(200 * 1024 * (kSlowdown > 1.0 ? 3 : 1));
+constexpr long kRoomKib = static_cast<long>(200 * 1024 * (kSanitizerSlowdown > 1.0 ? 3 : 1));
 // The player's default memory budget.
 constexpr long kBudgetKib = 256 * 1024;
 
@@ -71,6 +65,10 @@ std::vector<::swf::Tag> comb_shape(int teeth) {
 
 class HostileFaceDisplayTest : public XvfbTest<320, 240> {
 protected:
+  // With a cache folder of the test's own.
+  std::map<std::string, std::string> movie_environment() {
+    return child_environment({{"XDG_CACHE_HOME", (config_home_ / "cache").string()}, kNoLeakCheck});
+  }
   std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = config_home_ / name;
     std::ofstream(path, std::ios::binary)
@@ -85,12 +83,7 @@ protected:
   // receives what the run logged.
   void expect_answers_a_key(const std::filesystem::path& movie, std::string* output = nullptr,
                             const std::string& ready = "Startup: total", double busy_ms = 0) {
-    std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
-                                                      {"MORVATH_LOG", "info"},
-                                                      {"MORVATH_LOG_STYLE", "never"},
-                                                      {"XDG_CONFIG_HOME", config_home_.string()},
-                                                      {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
-                                                      {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const auto environment = movie_environment();
     auto process = ChildProcess::start(OSTREL_EXECUTABLE, {movie.string()}, environment);
     ASSERT_TRUE(process.has_value());
     // From the moment the movie starts to play: a script that holds the first
@@ -154,12 +147,7 @@ TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
 // run. How soon both came is printed; the bounds only tell an answer from
 // none, so that a loaded machine cannot fail a run that answered.
 TEST_F(HostileFaceDisplayTest, AWindowWithTheBackgroundBeforeALongFirstFrame) {
-  const std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
-                                                          {"MORVATH_LOG", "info"},
-                                                          {"MORVATH_LOG_STYLE", "never"},
-                                                          {"XDG_CONFIG_HOME", config_home_.string()},
-                                                          {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
-                                                          {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const auto environment = movie_environment();
   const auto started = std::chrono::steady_clock::now();
   auto process = ChildProcess::start(
       OSTREL_EXECUTABLE, {(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / "LongFirstFrame.swf").string()},
@@ -195,8 +183,8 @@ TEST_F(HostileFaceDisplayTest, AWindowWithTheBackgroundBeforeALongFirstFrame) {
   EXPECT_NE(out.find("Exiting: key pressed"), std::string::npos) << out;
   // The key ended the script that held the first frame.
   EXPECT_NE(out.find("A script in this movie was stopped at the host's request."), std::string::npos) << out;
-  EXPECT_LT(shown, 30.0 * kSlowdown) << out;
-  EXPECT_LT(answered, 15.0 * kSlowdown) << out;
+  EXPECT_LT(shown, 30.0 * kSanitizerSlowdown) << out;
+  EXPECT_LT(answered, 15.0 * kSanitizerSlowdown) << out;
 }
 
 TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {

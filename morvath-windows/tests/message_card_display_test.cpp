@@ -47,14 +47,9 @@ class MessageCardDisplayTest : public XvfbTest<kCardScreenWidth, kCardScreenHeig
 protected:
   // The screensaver with no Vulkan driver to be found.
   std::optional<ChildProcess> run_without_vulkan(const std::vector<std::string>& arguments) {
-    return ChildProcess::start(
-        OSTREL_EXECUTABLE, arguments,
-        {{"DISPLAY", x().display_name()},
-         {"MORVATH_LOG", "info"},
-         {"MORVATH_LOG_STYLE", "never"},
-         {"XDG_CONFIG_HOME", config_home_.string()},
-         {"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()},
-         {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}});
+    return ChildProcess::start(OSTREL_EXECUTABLE, arguments,
+                               child_environment({{"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()},
+                                                  leak_suppressions(OSTREL_SOURCE_DIR)}));
   }
   // The screensaver's window once it shows the logo where a card of this size has it.
   std::optional<Screenshot> wait_for_card(unsigned width, unsigned height,
@@ -71,12 +66,6 @@ protected:
         },
         60s);
     return shot;
-  }
-  void end_with_key(ChildProcess& process) {
-    ASSERT_TRUE(x().xdotool({"key", "a"}));
-    auto status = process.wait(60s);
-    ASSERT_TRUE(status.has_value()) << process.output();
-    EXPECT_EQ(*status, 0) << process.output();
   }
 };
 

@@ -25,27 +25,15 @@ class SvgFaceDisplayTest : public XvfbTest<kSvgFaceScreenWidth, kSvgFaceScreenHe
 protected:
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments) {
     return ChildProcess::start(program, arguments,
-                               {{"DISPLAY", x().display_name()},
-                                {"MORVATH_LOG", "info,morvath_core::renderer::svg::loading=debug"},
-                                {"MORVATH_LOG_STYLE", "never"},
-                                {"XDG_CONFIG_HOME", config_home_.string()},
-                                {"TZ", "UTC"},
-                                // The software Vulkan driver is unloaded at exit and leaves
-                                // allocations no module can be named for; the unit tests,
-                                // which keep it loaded, check the leaks of our own code.
-                                {"ASAN_OPTIONS", "detect_leaks=0"}});
+                               child_environment({{"MORVATH_LOG", "info,morvath_core::renderer::svg::loading=debug"},
+                                                  {"TZ", "UTC"},
+                                                  kNoLeakCheck}));
   }
   static bool wait_for_output(ChildProcess& process, const std::string& text) {
     // Generous bounds: on a loaded machine the software driver and the
     // rasteriser share two cores with other builds; the tests wait on the
     // condition, and the bound only ends a run that is stuck.
     return wait_until([&] { return process.output().find(text) != std::string::npos; }, 120s);
-  }
-  void end_with_key(ChildProcess& process) {
-    ASSERT_TRUE(x().xdotool({"key", "a"}));
-    auto status = process.wait(60s);
-    ASSERT_TRUE(status.has_value()) << process.output();
-    EXPECT_EQ(*status, 0) << process.output();
   }
 };
 

@@ -28,17 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 5.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-
 // How long after its start the run is asked to end.
 constexpr auto kPlaying = 5s;
 // Past this an ask went unanswered: the steps that do not reach the host's
 // check keep a run going for minutes.
-constexpr double kAnswerSeconds = 15.0 * kSlowdown;
+constexpr double kAnswerSeconds = 15.0 * kSanitizerSlowdown;
 // Only ends a hung run.
 constexpr auto kRunHung = 120s;
 
@@ -51,12 +45,8 @@ protected:
   void expect_ends_soon(const std::string& movie, const std::function<bool(ChildProcess&)>& ask,
                         const std::string& because) {
     SCOPED_TRACE(movie);
-    const std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
-                                                            {"MORVATH_LOG", "info"},
-                                                            {"MORVATH_LOG_STYLE", "never"},
-                                                            {"XDG_CONFIG_HOME", config_home_.string()},
-                                                            {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
-                                                            {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const auto environment =
+        child_environment({{"XDG_CACHE_HOME", (config_home_ / "cache").string()}, kNoLeakCheck});
     const auto started = std::chrono::steady_clock::now();
     auto process =
         ChildProcess::start(OSTREL_EXECUTABLE, {(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / movie).string()},

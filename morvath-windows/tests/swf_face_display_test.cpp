@@ -37,14 +37,6 @@ constexpr std::string_view kFixedInstantMs = "1710497322600";
 constexpr std::string_view kFixedZoneMinutes = "60";
 constexpr double kSecondHandDegrees = 255.6;
 
-// The engine's own work in a frame costs several times as much under the
-// address sanitizer; the CPU bounds below are for an optimised build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kCpuScale = 5.0;
-#else
-constexpr double kCpuScale = 1.0;
-#endif
-
 // Where the pixels that differ between two pictures of the face lie: their
 // angles, clockwise from 12 o'clock around the dial's centre (the stage's
 // centre is the screen's), split by which picture is the darker there. Only
@@ -99,17 +91,8 @@ class SwfFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments,
                                   std::map<std::string, std::string> extra = {}) {
-    std::map<std::string, std::string> environment = {
-        {"DISPLAY", x().display_name()},
-        {"MORVATH_LOG", "info"},
-        {"MORVATH_LOG_STYLE", "never"},
-        {"XDG_CONFIG_HOME", config_home_.string()},
-        {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
-        {"TZ", "UTC"},
-        // The software Vulkan driver is unloaded at exit and leaves allocations
-        // no module can be named for; the unit tests, which keep it loaded,
-        // check the leaks of our own code.
-        {"ASAN_OPTIONS", "detect_leaks=0"}};
+    auto environment =
+        child_environment({{"XDG_CACHE_HOME", (config_home_ / "cache").string()}, {"TZ", "UTC"}, kNoLeakCheck});
     for (auto& [name, value] : extra) environment[name] = value;
     return ChildProcess::start(program, arguments, environment);
   }
@@ -205,6 +188,7 @@ protected:
   static bool wait_for_frames(const ChildProcess& process, std::size_t from, std::size_t count) {
     return wait_until([&] { return frames_drawn(process) >= from + count; }, 120s);
   }
+  // Also checks that the run said why it ended.
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
     auto status = process.wait(60s);
@@ -662,7 +646,7 @@ TEST_F(SwfFaceDisplayTest, AMovieWithAFrameRateOfZeroWaitsBetweenFrames) {
   // The still movie's frames show nothing new, so they reach the driver once
   // a second at most: the wake-ups and the engine's walk of the stage are
   // what is left.
-  EXPECT_LT(share, 2.0 * kCpuScale);
+  EXPECT_LT(share, 2.0 * kSanitizerSlowdown);
   end_with_key(*process);
 }
 
@@ -690,22 +674,9 @@ TEST_F(SwfFaceDisplayTest, AScriptThatNeverEndsIsCutOffAndTheLoopAnswersInput) {
   ASSERT_TRUE(cpu_before && cpu_after);
   const double share = (*cpu_after - *cpu_before) * 100.0 / wall_ms;
   std::printf("after the script was cut off: %.1f %% of a core\n", share);
-  EXPECT_LT(share, 10.0 * kCpuScale);
+  EXPECT_LT(share, 10.0 * kSanitizerSlowdown);
   EXPECT_TRUE(process->running()) << process->output();
   end_with_key(*process);
-}
-
-// What a window manager sends when the user closes a window.
-void request_close(Display* display, ::Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
 }
 
 TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {

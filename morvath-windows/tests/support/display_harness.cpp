@@ -247,6 +247,20 @@ std::optional<WindowInfo> find_window(Display* display, const std::string& title
   return std::nullopt;
 }
 
+std::map<std::string, std::string> child_environment(const Xvfb& server, const std::filesystem::path& config_home,
+                                                     const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> environment{{"DISPLAY", server.display_name()},
+                                                 {"MORVATH_LOG", "info"},
+                                                 {"MORVATH_LOG_STYLE", "never"},
+                                                 {"XDG_CONFIG_HOME", config_home.string()}};
+  for (const auto& [name, value] : extra) environment[name] = value;
+  return environment;
+}
+
+std::pair<const std::string, std::string> leak_suppressions(const std::string& source_dir) {
+  return {"LSAN_OPTIONS", "suppressions=" + source_dir + "/scripts/lsan.supp"};
+}
+
 bool request_close(Display* display, unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -102,6 +103,26 @@ struct Image {
 // The contents of a mapped window (nothing when it cannot be read).
 std::optional<Image> capture_window(Display* display, unsigned long window);
 
+// How many times slower the engine runs under the address sanitizer; the
+// display tests' bounds on time and processor time scale by it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kSanitizerSlowdown = 5.0;
+#else
+inline constexpr double kSanitizerSlowdown = 1.0;
+#endif
+
+// The environment of a program a display test starts (on top of the test's
+// own): `server`'s display, logs at info without colours, `config_home` as its
+// configuration folder; `extra` adds to that or replaces.
+std::map<std::string, std::string> child_environment(const Xvfb& server, const std::filesystem::path& config_home,
+                                                     const std::map<std::string, std::string>& extra = {});
+// For a program that loads the software Vulkan driver: the driver is unloaded
+// at exit and leaves allocations no module can be named for; the unit tests,
+// which keep it loaded, check the leaks of our own code.
+inline const std::pair<const std::string, std::string> kNoLeakCheck{"ASAN_OPTIONS", "detect_leaks=0"};
+// Leak checks with the suppressions of the checkout at `source_dir`.
+std::pair<const std::string, std::string> leak_suppressions(const std::string& source_dir);
+
 // A test suite with one private X server of this size for all its tests (the
 // tests skip when Xvfb or xdotool is missing) and an empty configuration folder
 // for each test.
@@ -130,6 +151,18 @@ protected:
   Xvfb& x() { return own_server_ != nullptr ? *own_server_ : **server_; }
   // Runs the rest of the test on another server (none: the suite's again).
   void use_server(Xvfb* server) { own_server_ = server; }
+  // The environment of a program started on the current server, with the
+  // test's configuration folder.
+  std::map<std::string, std::string> child_environment(const std::map<std::string, std::string>& extra = {}) {
+    return morvath::testing::child_environment(x(), config_home_, extra);
+  }
+  // Presses a key and checks that `process` ends with status 0 within a minute.
+  void end_with_key(ChildProcess& process) {
+    ASSERT_TRUE(x().xdotool({"key", "a"}));
+    auto status = process.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << process.output();
+    EXPECT_EQ(*status, 0) << process.output();
+  }
 
   static inline std::optional<Xvfb>* server_ = nullptr;
   Xvfb* own_server_ = nullptr;
