@@ -316,37 +316,150 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return branch_from(cursor, from.next, offset);
 }
 
+using Form = JoinedStep::Form;
+
+// The action after `a` when it is of kind `kind`; `known` is cleared when
+// the link is not known yet (the form is then read again later).
+inline const DecodedAction* linked_of(const DecodedAction* a, ActionKind kind, bool& known) {
+  if (a == nullptr) return nullptr;
+  const DecodedAction* next = a->after;
+  if (next == nullptr) {
+    known = false;
+    return nullptr;
+  }
+  return next->action.kind == kind ? next : nullptr;
+}
+
+inline bool is_arithmetic(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+    case ActionKind::Increment:
+    case ActionKind::Decrement: return true;
+    default: return false;
+  }
+}
+
+// A StoreRegister after `from`, with the Pop after it if any, into `step`
+// (counted from `from`'s own steps). False when there is none.
+inline bool read_store(const DecodedAction* from, JoinedStep& step, bool& known) {
+  const DecodedAction* store = linked_of(from, ActionKind::StoreRegister, known);
+  if (store == nullptr) return false;
+  const DecodedAction* pop = linked_of(store, ActionKind::Pop, known);
+  step.into = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  step.popped = pop != nullptr;
+  step.steps = static_cast<std::uint8_t>(step.steps + (pop != nullptr ? 2 : 1));
+  step.last = pop != nullptr ? pop : store;
+  return true;
+}
+
+// (Not and) If after a comparison, into `step`. False when there is none.
+inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& known) {
+  const DecodedAction* test = comparison->after;
+  if (test == nullptr) {
+    known = false;
+    return false;
+  }
+  step.negated = test->action.kind == ActionKind::Not;
+  if (step.negated) {
+    test = test->after;
+    if (test == nullptr) {
+      known = false;
+      return false;
+    }
+  }
+  if (test->action.kind != ActionKind::If) return false;
+  step.steps = static_cast<std::uint8_t>(step.steps + (step.negated ? 2 : 1));
+  step.greater = comparison->action.kind == ActionKind::Greater;
+  step.last = test;
+  return true;
+}
+
+// The step that runs from `decoded`, read from its links: left Unknown
+// while a link it needs is not known, so that a later run reads it again.
+[[gnu::noinline]] inline void read_joined_step(const DecodedAction& decoded) {
+  JoinedStep step;
+  bool known = true;
+  const ActionKind kind = decoded.action.kind;
+  if (kind == ActionKind::Push && decoded.ready_count == 1 &&
+      decoded.ready_push[0].kind == ReadyPushValue::Kind::Register) {
+    const DecodedAction* op = decoded.after;
+    if (op == nullptr) {
+      known = false;
+    } else if (op->action.kind == ActionKind::Increment || op->action.kind == ActionKind::Decrement) {
+      step.steps = 1;
+      step.down = op->action.kind == ActionKind::Decrement;
+      if (read_store(op, step, known)) step.form = Form::StepRegister;
+    }
+  } else if (kind == ActionKind::Push && decoded.ready_count == 2 &&
+             decoded.ready_push[0].kind == ReadyPushValue::Kind::Register &&
+             decoded.ready_push[1].kind == ReadyPushValue::Kind::Constant &&
+             decoded.ready_push[1].constant.is_number()) {
+    const DecodedAction* comparison = decoded.after;
+    if (comparison == nullptr) {
+      known = false;
+    } else if (comparison->action.kind == ActionKind::Less2 || comparison->action.kind == ActionKind::Greater) {
+      step.steps = 1;
+      if (read_test(comparison, step, known)) step.form = Form::ComparePushed;
+    }
+  } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
+    if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
+  } else if (is_arithmetic(kind)) {
+    if (read_store(&decoded, step, known)) step.form = Form::StoreResult;
+  } else if (kind == ActionKind::StoreRegister) {
+    if (const DecodedAction* pop = linked_of(&decoded, ActionKind::Pop, known)) {
+      step.steps = 1;
+      step.popped = true;
+      step.last = pop;
+      step.form = Form::PopAfter;
+    }
+  }
+  if (!known) return;
+  if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
+  decoded.joined = step;
+}
+
+// The joined step of `decoded` when its form is `form` and it fits before
+// the next clock check (it then counts every action as each would count
+// and the check comes at the same action); null otherwise.
+[[gnu::always_inline]] inline const JoinedStep* joined_step(ScriptTiming& timing, const DecodedAction& decoded,
+                                                            Form form) {
+  if (decoded.joined.form == Form::Unknown) [[unlikely]]
+    read_joined_step(decoded);
+  const JoinedStep& step = decoded.joined;
+  if (step.form != form || timing.action_count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
+  return &step;
+}
+
 // StoreRegister followed by Pop, as compilers write an assignment to a
-// register whose value is not used: both done as one step when the counter
-// passes no check within it. `last` is then the Pop.
+// register whose value is not used: both done as one step. `last` is then
+// the Pop.
 [[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, ScriptTiming& timing, const DecodedAction& store,
                                                    const DecodedAction*& last) {
-  const DecodedAction* pop = store.after;
-  if (pop == nullptr || pop->action.kind != ActionKind::Pop ||
-      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
-    return;
+  const JoinedStep* step = joined_step(timing, store, Form::PopAfter);
+  if (step == nullptr) return;
   avm1.drop(1);
   timing.action_count += 1;
-  last = pop;
+  last = step->last;
 }
 
 // An arithmetic result stored in a local register by the StoreRegister
 // that follows (and dropped by a Pop after that), as compilers write
-// `r = a op b` and `r++`: done in the same step when the counter passes no
-// check within it; `last` is then the StoreRegister or the Pop.
+// `r = a op b` and `r++`: done in the same step; `last` is then the
+// StoreRegister or the Pop.
 [[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, ScriptTiming& timing,
                                                const DecodedAction& op, const DecodedAction*& last) {
-  const DecodedAction* store = op.after;
-  if (store == nullptr || store->action.kind != ActionKind::StoreRegister ||
-      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
-    return true;
-  const std::uint8_t number = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  const JoinedStep* step = joined_step(timing, op, Form::StoreResult);
+  if (step == nullptr) return true;
   const std::span<Value> registers = activation.local_registers();
-  if (number >= registers.size()) return true;
-  Value::copy_by_words(*avm1.top(1), &registers[number]);
-  timing.action_count += 1;
-  last = store;
-  pop_after_store(avm1, timing, *store, last);
+  if (step->into >= registers.size()) return true;
+  Value::copy_by_words(*avm1.top(1), &registers[step->into]);
+  if (step->popped) avm1.drop(1);
+  timing.action_count += step->steps;
+  last = step->last;
   return true;
 }
 
@@ -354,90 +467,55 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
 // and stored by the StoreRegister after it into a local register, with or
 // without the Pop after that, as compilers write `r++` and `r--`: the
 // register is read and written in place, the value never passing through
-// the stack. Run as one step when the counter passes no check within it;
-// `last` is then the StoreRegister or the Pop. Nothing is done when the form
-// does not apply.
+// the stack; `last` is then the StoreRegister or the Pop. Nothing is done
+// when the form does not apply.
 [[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, ScriptTiming& timing,
                                                  const DecodedAction& push, const DecodedAction*& last) {
-  const ReadyPushValue& pushed = push.ready_push.front();
-  const DecodedAction* op = push.after;
-  if (pushed.kind != ReadyPushValue::Kind::Register || op == nullptr ||
-      (op->action.kind != ActionKind::Increment && op->action.kind != ActionKind::Decrement))
-    return false;
-  const DecodedAction* store = op->after;
-  if (store == nullptr || store->action.kind != ActionKind::StoreRegister) return false;
-  const DecodedAction* pop = store->after;
-  const bool popped = pop != nullptr && pop->action.kind == ActionKind::Pop;
-  const std::uint32_t steps = popped ? 3 : 2;
+  const JoinedStep* step = joined_step(timing, push, Form::StepRegister);
+  if (step == nullptr) return false;
+  const std::uint16_t from = push.ready_push.front().number;
   const std::span<Value> registers = activation.local_registers();
-  const std::uint8_t into = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
-  if (timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck || pushed.number >= registers.size() ||
-      into >= registers.size() || !registers[pushed.number].is_number())
-    return false;
-  const double n = registers[pushed.number].as_number_unchecked();
-  const Value result(op->action.kind == ActionKind::Increment ? n + 1 : n - 1);
-  registers[into] = result;
-  if (!popped) avm1.push(result);
-  timing.action_count += steps;
-  last = popped ? pop : store;
+  if (from >= registers.size() || step->into >= registers.size() || !registers[from].is_number()) return false;
+  const double n = registers[from].as_number_unchecked();
+  const Value result(step->down ? n - 1 : n + 1);
+  registers[step->into] = result;
+  if (!step->popped) avm1.push(result);
+  timing.action_count += step->steps;
+  last = step->last;
   return true;
 }
 
-// A comparison of two numbers followed by the test that branches on it, as
-// compilers write a loop's or an if's condition: Less2 or Greater (`holds`
-// tells whether it is true of two numbers), then
-// (Not and) If, all linked. Run as one step when the counter passes no
-// check within it (the check then comes at the same action as one by one);
-// `last` is then the If, and `linked` tells a branch taken to the If's
-// linked target. Nothing is done when the form does not apply.
-// The test after a comparison: (Not and) If, all linked, as compare_and_branch
-// and compare_pushed take it; `steps` counts the comparison's actions before
-// it. Null when the form does not apply or the counter would pass a check
-// within the step.
-[[gnu::always_inline]] inline const DecodedAction* branch_test(ScriptTiming& timing, const DecodedAction& comparison,
-                                                               std::uint32_t& steps, bool& negated) {
-  const DecodedAction* test = comparison.after;
-  if (test == nullptr) return nullptr;
-  negated = false;
-  if (test->action.kind == ActionKind::Not) {
-    test = test->after;
-    if (test == nullptr) return nullptr;
-    negated = true;
-    ++steps;
-  }
-  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck)
-    return nullptr;
-  return test;
-}
-
-// The branch of `test` (branch_test's) on the comparison's truth, the step's
-// count taken.
-[[gnu::always_inline]] inline void branch_on(ScriptTiming& timing, CodeCursor& cursor, const DecodedAction* test,
-                                             std::uint32_t steps, bool negated, bool truth_of_result,
-                                             const DecodedAction*& last, bool& branched, bool& linked) {
-  timing.action_count += steps;
-  last = test;
-  branched = negated ? !truth_of_result : truth_of_result;
+// The branch of a joined comparison's If on the comparison's truth, the
+// step's count taken.
+[[gnu::always_inline]] inline void branch_on(ScriptTiming& timing, CodeCursor& cursor, const JoinedStep& step,
+                                             bool truth_of_result, const DecodedAction*& last, bool& branched,
+                                             bool& linked) {
+  timing.action_count += step.steps;
+  last = step.last;
+  branched = step.negated ? !truth_of_result : truth_of_result;
   if (branched)
-    linked = branch_taken(cursor, *test, std::get_if<types::If>(&test->action.payload)->offset) == Step::Linked;
+    linked = branch_taken(cursor, *step.last, std::get_if<types::If>(&step.last->action.payload)->offset) ==
+             Step::Linked;
 }
 
-template <class Holds>
-[[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
-                                                      const DecodedAction& decoded, CodeCursor& cursor,
-                                                      const DecodedAction*& last, bool& branched, bool& linked,
-                                                      Holds holds) {
-  std::uint32_t steps = 1;
-  bool negated = false;
-  const DecodedAction* test = branch_test(timing, decoded, steps, negated);
-  if (test == nullptr || avm1.stack_len() < 2) return false;
+// A comparison of two numbers followed by the test that branches on it, as
+// compilers write a loop's or an if's condition: Less2 or Greater, then
+// (Not and) If, run as one step; `last` is then the If, and `linked` tells
+// a branch taken to the If's linked target. Nothing is done when the form
+// does not apply.
+[[gnu::always_inline]] inline bool compare_and_branch(Avm1& avm1, ScriptTiming& timing, const DecodedAction& decoded,
+                                                      CodeCursor& cursor, const DecodedAction*& last, bool& branched,
+                                                      bool& linked) {
+  const JoinedStep* step = joined_step(timing, decoded, Form::CompareBranch);
+  if (step == nullptr || avm1.stack_len() < 2) return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
   // The truth of the comparison's value: a NaN operand gives Undefined,
   // which is false, as the comparison of doubles itself is.
-  const bool truth_of_result = holds(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  const double l = top[0].as_number_unchecked();
+  const double r = top[1].as_number_unchecked();
   avm1.drop(2);
-  branch_on(timing, cursor, test, steps, negated, truth_of_result, last, branched, linked);
+  branch_on(timing, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
 }
 
@@ -449,22 +527,14 @@ template <class Holds>
 [[gnu::always_inline]] inline bool compare_pushed(Activation& activation, ScriptTiming& timing,
                                                   const DecodedAction& push, CodeCursor& cursor,
                                                   const DecodedAction*& last, bool& branched, bool& linked) {
+  const JoinedStep* step = joined_step(timing, push, Form::ComparePushed);
+  if (step == nullptr) return false;
   const ReadyPushValue* pushed = push.ready_push.data();
-  const DecodedAction* comparison = push.after;
-  if (pushed[0].kind != ReadyPushValue::Kind::Register || pushed[1].kind != ReadyPushValue::Kind::Constant ||
-      !pushed[1].constant.is_number() || comparison == nullptr ||
-      (comparison->action.kind != ActionKind::Less2 && comparison->action.kind != ActionKind::Greater))
-    return false;
-  std::uint32_t steps = 2;
-  bool negated = false;
-  const DecodedAction* test = branch_test(timing, *comparison, steps, negated);
   const std::span<Value> registers = activation.local_registers();
-  if (test == nullptr || pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number())
-    return false;
+  if (pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number()) return false;
   const double l = registers[pushed[0].number].as_number_unchecked();
   const double r = pushed[1].constant.as_number_unchecked();
-  branch_on(timing, cursor, test, steps, negated, comparison->action.kind == ActionKind::Less2 ? l < r : r < l, last,
-            branched, linked);
+  branch_on(timing, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
 }
 
@@ -533,16 +603,14 @@ template <class Holds>
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
     case ActionKind::Less2: {
-      const auto holds = [](double l, double r) { return l < r; };
       if (bool branched = false, linked = false;
-          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
+          compare_and_branch(avm1, timing, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
     }
     case ActionKind::Greater: {
-      const auto holds = [](double l, double r) { return r < l; };
       if (bool branched = false, linked = false;
-          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
+          compare_and_branch(avm1, timing, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     }
