@@ -425,24 +425,24 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // The joined step of `decoded` when its form is `form` and it fits before
 // the next clock check (it then counts every action as each would count
 // and the check comes at the same action); null otherwise.
-[[gnu::always_inline]] inline const JoinedStep* joined_step(ScriptTiming& timing, const DecodedAction& decoded,
+[[gnu::always_inline]] inline const JoinedStep* joined_step(std::uint32_t& count, const DecodedAction& decoded,
                                                             Form form) {
   if (decoded.joined.form == Form::Unknown) [[unlikely]]
     read_joined_step(decoded);
   const JoinedStep& step = decoded.joined;
-  if (step.form != form || timing.action_count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
+  if (step.form != form || count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
   return &step;
 }
 
 // StoreRegister followed by Pop, as compilers write an assignment to a
 // register whose value is not used: both done as one step. `last` is then
 // the Pop.
-[[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, ScriptTiming& timing, const DecodedAction& store,
+[[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, std::uint32_t& count, const DecodedAction& store,
                                                    const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(timing, store, Form::PopAfter);
+  const JoinedStep* step = joined_step(count, store, Form::PopAfter);
   if (step == nullptr) return;
   avm1.drop(1);
-  timing.action_count += 1;
+  count += 1;
   last = step->last;
 }
 
@@ -450,15 +450,15 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // that follows (and dropped by a Pop after that), as compilers write
 // `r = a op b` and `r++`: done in the same step; `last` is then the
 // StoreRegister or the Pop.
-[[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+[[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                const DecodedAction& op, const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(timing, op, Form::StoreResult);
+  const JoinedStep* step = joined_step(count, op, Form::StoreResult);
   if (step == nullptr) return true;
   const std::span<Value> registers = activation.local_registers();
   if (step->into >= registers.size()) return true;
   Value::copy_by_words(*avm1.top(1), &registers[step->into]);
   if (step->popped) avm1.drop(1);
-  timing.action_count += step->steps;
+  count += step->steps;
   last = step->last;
   return true;
 }
@@ -469,9 +469,9 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // register is read and written in place, the value never passing through
 // the stack; `last` is then the StoreRegister or the Pop. Nothing is done
 // when the form does not apply.
-[[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+[[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                  const DecodedAction& push, const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(timing, push, Form::StepRegister);
+  const JoinedStep* step = joined_step(count, push, Form::StepRegister);
   if (step == nullptr) return false;
   const std::uint16_t from = push.ready_push.front().number;
   const std::span<Value> registers = activation.local_registers();
@@ -480,17 +480,17 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   const Value result(step->down ? n - 1 : n + 1);
   registers[step->into] = result;
   if (!step->popped) avm1.push(result);
-  timing.action_count += step->steps;
+  count += step->steps;
   last = step->last;
   return true;
 }
 
 // The branch of a joined comparison's If on the comparison's truth, the
 // step's count taken.
-[[gnu::always_inline]] inline void branch_on(ScriptTiming& timing, CodeCursor& cursor, const JoinedStep& step,
+[[gnu::always_inline]] inline void branch_on(std::uint32_t& count, CodeCursor& cursor, const JoinedStep& step,
                                              bool truth_of_result, const DecodedAction*& last, bool& branched,
                                              bool& linked) {
-  timing.action_count += step.steps;
+  count += step.steps;
   last = step.last;
   branched = step.negated ? !truth_of_result : truth_of_result;
   if (branched)
@@ -503,10 +503,10 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // (Not and) If, run as one step; `last` is then the If, and `linked` tells
 // a branch taken to the If's linked target. Nothing is done when the form
 // does not apply.
-[[gnu::always_inline]] inline bool compare_and_branch(Avm1& avm1, ScriptTiming& timing, const DecodedAction& decoded,
+[[gnu::always_inline]] inline bool compare_and_branch(Avm1& avm1, std::uint32_t& count, const DecodedAction& decoded,
                                                       CodeCursor& cursor, const DecodedAction*& last, bool& branched,
                                                       bool& linked) {
-  const JoinedStep* step = joined_step(timing, decoded, Form::CompareBranch);
+  const JoinedStep* step = joined_step(count, decoded, Form::CompareBranch);
   if (step == nullptr || avm1.stack_len() < 2) return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
@@ -515,7 +515,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   const double l = top[0].as_number_unchecked();
   const double r = top[1].as_number_unchecked();
   avm1.drop(2);
-  branch_on(timing, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
+  branch_on(count, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
 }
 
@@ -524,35 +524,36 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // or Greater and the test that branches on it (compare_and_branch's), as one
 // step in which the operands never pass through the stack. Nothing is done
 // when the form does not apply.
-[[gnu::always_inline]] inline bool compare_pushed(Activation& activation, ScriptTiming& timing,
+[[gnu::always_inline]] inline bool compare_pushed(Activation& activation, std::uint32_t& count,
                                                   const DecodedAction& push, CodeCursor& cursor,
                                                   const DecodedAction*& last, bool& branched, bool& linked) {
-  const JoinedStep* step = joined_step(timing, push, Form::ComparePushed);
+  const JoinedStep* step = joined_step(count, push, Form::ComparePushed);
   if (step == nullptr) return false;
   const ReadyPushValue* pushed = push.ready_push.data();
   const std::span<Value> registers = activation.local_registers();
   if (pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number()) return false;
   const double l = registers[pushed[0].number].as_number_unchecked();
   const double r = pushed[1].constant.as_number_unchecked();
-  branch_on(timing, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
+  branch_on(count, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
 }
 
 // Runs the decoded action when a form here applies to it; `kind` is its
 // kind (a constant where the run loop has one block per kind, so only that
-// kind's form is left), `avm1` the activation's machine and `timing` its
-// clock (read once by the run loop). `last` is left as the action run last
+// kind's form is left), `avm1` the activation's machine and `count` the
+// clock's action counter, which the run loop keeps for the time it runs
+// no handler. `last` is left as the action run last
 // (the decoded one, or the last of a step that ran several).
-[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ScriptTiming& timing, ActionKind kind,
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, std::uint32_t& count, ActionKind kind,
                                        const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
-  const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, timing, decoded, last); };
+  const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, count, decoded, last); };
   const types::Action& action = decoded.action;
   switch (kind) {
     case ActionKind::Push:
-      if (decoded.ready_count == 1 && step_register(activation, avm1, timing, decoded, last)) return Step::Ran;
+      if (decoded.ready_count == 1 && step_register(activation, avm1, count, decoded, last)) return Step::Ran;
       if (bool branched = false, linked = false;
-          decoded.ready_count == 2 && compare_pushed(activation, timing, decoded, cursor, last, branched, linked))
+          decoded.ready_count == 2 && compare_pushed(activation, count, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       push_ready(activation, avm1, decoded);
       return Step::Ran;
@@ -582,7 +583,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
         Value::copy_by_words(*avm1.top(1), &registers[number]);
       else
         activation.set_register(number, Value::copied_by_words(*avm1.top(1)));
-      pop_after_store(avm1, timing, decoded, last);
+      pop_after_store(avm1, count, decoded, last);
       return Step::Ran;
     }
     case ActionKind::PushDuplicate: {
@@ -604,13 +605,13 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
     case ActionKind::Less2: {
       if (bool branched = false, linked = false;
-          compare_and_branch(avm1, timing, decoded, cursor, last, branched, linked))
+          compare_and_branch(avm1, count, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
     }
     case ActionKind::Greater: {
       if (bool branched = false, linked = false;
-          compare_and_branch(avm1, timing, decoded, cursor, last, branched, linked))
+          compare_and_branch(avm1, count, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     }

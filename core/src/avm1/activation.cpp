@@ -120,6 +120,12 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // not seen to be apart across the jumps), making the frame of every
   // nested run several kilobytes, most of it never touched.
   static_assert(std::is_trivially_destructible_v<Result<FrameControl>>);
+  // The clock's action counter, kept here while no handler runs: in memory,
+  // its every step would be a load and a store that the stores of values
+  // (whose tag byte may alias anything) keep the compiler from merging.
+  // Written back before anything else can read or move it (a handler, the
+  // clock check, a return) and read again after.
+  std::uint32_t count = timing.action_count;
   alignas(Result<FrameControl>) std::byte handler_result[sizeof(Result<FrameControl>)];
 
 #define OSTREL_AVM1_BLOCK_OF(name, ...) &&run_##name,
@@ -131,7 +137,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // linked action's block, or the look-up by the reader's position.
 #define OSTREL_AVM1_NEXT()                                                                            \
   do {                                                                                                \
-    if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]                     \
+    if (++count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]                                  \
       goto check_time;                                                                                \
     if (decoded == nullptr) goto look_up;                                                             \
     previous = decoded;                                                                               \
@@ -144,7 +150,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   run_##name : {                                                                                             \
     const DecodedAction& current = *previous;                                                                \
     const DecodedAction* last = previous;                                                                    \
-    switch (actions::fast::run(*this, avm1, timing, actions::ActionKind::name, current, cursor, last)) {     \
+    switch (actions::fast::run(*this, avm1, count, actions::ActionKind::name, current, cursor, last)) {      \
       case actions::fast::Step::Ran:                                                                         \
         previous = last;                                                                                     \
         decoded = last->after;                                                                               \
@@ -159,14 +165,17 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         decoded = last->branch;                                                                              \
         OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
+        timing.action_count = count;                                                                         \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \
+    timing.action_count = count;                                                                             \
     /* The result is tested in place: copied whole, its read-back stalls on the handler's stores. */        \
     Result<FrameControl>& ran = *::new (static_cast<void*>(handler_result))                                  \
         Result<FrameControl>(actions::handle<actions::ActionKind::name>(*this, current.action, cursor));     \
+    count = timing.action_count;                                                                             \
     if (!ran || !ran->is_continue()) [[unlikely]]                                                            \
       return ran;                                                                                            \
     decoded = reader.position() == current.next ? current.after : nullptr;                                   \
@@ -176,23 +185,32 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   OSTREL_AVM1_NEXT();
 
 check_time:
+  timing.action_count = count;
   OSTREL_TRY(check_time());
+  count = timing.action_count;
   if (decoded != nullptr) {
     previous = decoded;
     goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
   }
 look_up : {
   const std::size_t position = reader.position();
-  if (reader.empty()) return FrameControl::return_implicit();
+  if (reader.empty()) {
+    timing.action_count = count;
+    return FrameControl::return_implicit();
+  }
   decoded = lease.action_at(position, previous);
   if (decoded == nullptr) [[unlikely]] {
     previous = nullptr;
+    timing.action_count = count;
     FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+    count = timing.action_count;
     if (!control.is_continue()) return control;
     OSTREL_AVM1_NEXT();
   }
-  if (decoded->error) [[unlikely]]
+  if (decoded->error) [[unlikely]] {
+    timing.action_count = count;
     return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
+  }
   previous = decoded;
   goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
 }
