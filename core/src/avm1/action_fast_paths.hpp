@@ -318,6 +318,72 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
 
 using Form = JoinedStep::Form;
 
+// The run loop's blocks of joined steps, past those of the kinds (and of
+// Unknown), by name and the kind of the step's first action, whose own
+// block runs the action alone when the step does not apply.
+#define OSTREL_AVM1_JOINED_BLOCKS(X) \
+  X(StepRegister, Push)              \
+  X(ComparePushed, Push)             \
+  X(CompareLess2, Less2)             \
+  X(CompareGreater, Greater)         \
+  X(PopAfterStore, StoreRegister)    \
+  X(StoredAdd, Add)                  \
+  X(StoredAdd2, Add2)                \
+  X(StoredSubtract, Subtract)        \
+  X(StoredMultiply, Multiply)        \
+  X(StoredModulo, Modulo)            \
+  X(StoredIncrement, Increment)      \
+  X(StoredDecrement, Decrement)
+
+enum class JoinedBlock : std::uint8_t {
+  kFirst = swf::avm1::KNOWN_ACTION_COUNT,  // Unknown's block; the first joined block follows
+#define OSTREL_AVM1_JOINED_NAME(name, kind) name,
+  OSTREL_AVM1_JOINED_BLOCKS(OSTREL_AVM1_JOINED_NAME)
+#undef OSTREL_AVM1_JOINED_NAME
+  kEnd
+};
+static_assert(static_cast<std::size_t>(JoinedBlock::kEnd) <= 256);
+
+// The block of a joined step of `form` from an action of `kind`.
+constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
+  switch (form) {
+    case Form::StepRegister: return JoinedBlock::StepRegister;
+    case Form::ComparePushed: return JoinedBlock::ComparePushed;
+    case Form::CompareBranch: return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
+    case Form::PopAfter: return JoinedBlock::PopAfterStore;
+    case Form::StoreResult:
+      switch (kind) {
+        case ActionKind::Add: return JoinedBlock::StoredAdd;
+        case ActionKind::Add2: return JoinedBlock::StoredAdd2;
+        case ActionKind::Subtract: return JoinedBlock::StoredSubtract;
+        case ActionKind::Multiply: return JoinedBlock::StoredMultiply;
+        case ActionKind::Modulo: return JoinedBlock::StoredModulo;
+        case ActionKind::Increment: return JoinedBlock::StoredIncrement;
+        default: return JoinedBlock::StoredDecrement;
+      }
+    default: return JoinedBlock::kFirst;
+  }
+}
+
+// Whether an action of `kind` may start a joined step (its block then reads
+// the step once its links are known).
+constexpr bool may_join(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Push:
+    case ActionKind::Less2:
+    case ActionKind::Greater:
+    case ActionKind::StoreRegister:
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+    case ActionKind::Increment:
+    case ActionKind::Decrement: return true;
+    default: return false;
+  }
+}
+
 // The action after `a` when it is of kind `kind`; `known` is cleared when
 // the link is not known yet (the form is then read again later).
 inline const DecodedAction* linked_of(const DecodedAction* a, ActionKind kind, bool& known) {
@@ -380,7 +446,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
-[[gnu::noinline]] inline void read_joined_step(const DecodedAction& decoded) {
+[[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
   JoinedStep step;
   bool known = true;
   const ActionKind kind = decoded.action.kind;
@@ -412,38 +478,42 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   } else if (kind == ActionKind::StoreRegister) {
     if (const DecodedAction* pop = linked_of(&decoded, ActionKind::Pop, known)) {
       step.steps = 1;
+      step.into = std::get_if<types::StoreRegister>(&decoded.action.payload)->register_number;
       step.popped = true;
       step.last = pop;
       step.form = Form::PopAfter;
     }
   }
-  if (!known) return;
+  if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
+  if (step.form == Form::None) return false;
+  decoded.block = static_cast<std::uint8_t>(joined_block_of(step.form, kind));
+  return true;
 }
 
-// The joined step of `decoded` when its form is `form` and it fits before
-// the next clock check (it then counts every action as each would count
-// and the check comes at the same action); null otherwise.
-[[gnu::always_inline]] inline const JoinedStep* joined_step(std::uint32_t& count, const DecodedAction& decoded,
-                                                            Form form) {
-  if (decoded.joined.form == Form::Unknown) [[unlikely]]
-    read_joined_step(decoded);
+// The joined step of `decoded` (whose joined block runs) when it fits
+// before the next clock check (it then counts every action as each would
+// count and the check comes at the same action); null otherwise.
+[[gnu::always_inline]] inline const JoinedStep* joined_step(std::uint32_t count, const DecodedAction& decoded) {
   const JoinedStep& step = decoded.joined;
-  if (step.form != form || count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
+  if (count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
   return &step;
 }
 
 // StoreRegister followed by Pop, as compilers write an assignment to a
-// register whose value is not used: both done as one step. `last` is then
-// the Pop.
-[[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, std::uint32_t& count, const DecodedAction& store,
-                                                   const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(count, store, Form::PopAfter);
-  if (step == nullptr) return;
+// register whose value is not used: both done as one step into a local
+// register. `last` is then the Pop.
+[[gnu::always_inline]] inline bool store_and_pop(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                 const DecodedAction& store, const DecodedAction*& last) {
+  const JoinedStep* step = joined_step(count, store);
+  const std::span<Value> registers = activation.local_registers();
+  if (step == nullptr || avm1.stack_len() == 0 || step->into >= registers.size()) return false;
+  Value::copy_by_words(*avm1.top(1), &registers[step->into]);
   avm1.drop(1);
   count += 1;
   last = step->last;
+  return true;
 }
 
 // An arithmetic result stored in a local register by the StoreRegister
@@ -452,7 +522,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // StoreRegister or the Pop.
 [[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                const DecodedAction& op, const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(count, op, Form::StoreResult);
+  const JoinedStep* step = joined_step(count, op);
   if (step == nullptr) return true;
   const std::span<Value> registers = activation.local_registers();
   if (step->into >= registers.size()) return true;
@@ -471,7 +541,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 // when the form does not apply.
 [[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                  const DecodedAction& push, const DecodedAction*& last) {
-  const JoinedStep* step = joined_step(count, push, Form::StepRegister);
+  const JoinedStep* step = joined_step(count, push);
   if (step == nullptr) return false;
   const std::uint16_t from = push.ready_push.front().number;
   const std::span<Value> registers = activation.local_registers();
@@ -506,7 +576,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 [[gnu::always_inline]] inline bool compare_and_branch(Avm1& avm1, std::uint32_t& count, const DecodedAction& decoded,
                                                       CodeCursor& cursor, const DecodedAction*& last, bool& branched,
                                                       bool& linked) {
-  const JoinedStep* step = joined_step(count, decoded, Form::CompareBranch);
+  const JoinedStep* step = joined_step(count, decoded);
   if (step == nullptr || avm1.stack_len() < 2) return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
@@ -527,7 +597,7 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 [[gnu::always_inline]] inline bool compare_pushed(Activation& activation, std::uint32_t& count,
                                                   const DecodedAction& push, CodeCursor& cursor,
                                                   const DecodedAction*& last, bool& branched, bool& linked) {
-  const JoinedStep* step = joined_step(count, push, Form::ComparePushed);
+  const JoinedStep* step = joined_step(count, push);
   if (step == nullptr) return false;
   const ReadyPushValue* pushed = push.ready_push.data();
   const std::span<Value> registers = activation.local_registers();
@@ -536,6 +606,51 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   const double r = pushed[1].constant.as_number_unchecked();
   branch_on(count, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
+}
+
+// Runs the joined step of block B from `decoded` when it applies (its
+// operands and the clock's count allow); Declined leaves the action to its
+// kind's own block.
+template <JoinedBlock B>
+[[gnu::always_inline]] inline Step run_joined(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                              const DecodedAction& decoded, CodeCursor& cursor,
+                                              const DecodedAction*& last) {
+  const auto branch_step = [](bool branched, bool linked) {
+    return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+  };
+  // The arithmetic, then its store when that fits (the arithmetic alone
+  // otherwise, as its own block would run it).
+  const auto stored = [&] [[gnu::always_inline]] (bool computed) {
+    if (!computed) return Step::Declined;
+    store_after(activation, avm1, count, decoded, last);
+    return Step::Ran;
+  };
+  bool branched = false;
+  bool linked = false;
+  if constexpr (B == JoinedBlock::StepRegister) {
+    return step_register(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+  } else if constexpr (B == JoinedBlock::ComparePushed) {
+    if (!compare_pushed(activation, count, decoded, cursor, last, branched, linked)) return Step::Declined;
+    return branch_step(branched, linked);
+  } else if constexpr (B == JoinedBlock::CompareLess2 || B == JoinedBlock::CompareGreater) {
+    if (!compare_and_branch(avm1, count, decoded, cursor, last, branched, linked)) return Step::Declined;
+    return branch_step(branched, linked);
+  } else if constexpr (B == JoinedBlock::PopAfterStore) {
+    return store_and_pop(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+  } else if constexpr (B == JoinedBlock::StoredAdd || B == JoinedBlock::StoredAdd2) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l + r); }));
+  } else if constexpr (B == JoinedBlock::StoredSubtract) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l - r); }));
+  } else if constexpr (B == JoinedBlock::StoredMultiply) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l * r); }));
+  } else if constexpr (B == JoinedBlock::StoredModulo) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
+  } else if constexpr (B == JoinedBlock::StoredIncrement) {
+    return stored(number(avm1, [](double n) { return n + 1; }));
+  } else {
+    static_assert(B == JoinedBlock::StoredDecrement);
+    return stored(number(avm1, [](double n) { return n - 1; }));
+  }
 }
 
 // Runs the decoded action when a form here applies to it; `kind` is its
@@ -547,14 +662,9 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 [[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, std::uint32_t& count, ActionKind kind,
                                        const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
-  const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, count, decoded, last); };
   const types::Action& action = decoded.action;
   switch (kind) {
     case ActionKind::Push:
-      if (decoded.ready_count == 1 && step_register(activation, avm1, count, decoded, last)) return Step::Ran;
-      if (bool branched = false, linked = false;
-          decoded.ready_count == 2 && compare_pushed(activation, count, decoded, cursor, last, branched, linked))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       push_ready(activation, avm1, decoded);
       return Step::Ran;
     case ActionKind::Pop:
@@ -583,7 +693,6 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
         Value::copy_by_words(*avm1.top(1), &registers[number]);
       else
         activation.set_register(number, Value::copied_by_words(*avm1.top(1)));
-      pop_after_store(avm1, count, decoded, last);
       return Step::Ran;
     }
     case ActionKind::PushDuplicate: {
@@ -593,35 +702,25 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       return Step::Ran;
     }
     case ActionKind::Add:
-    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }) && stored());
+    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }));
     case ActionKind::Subtract:
-      return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }));
     case ActionKind::Multiply:
-      return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }));
     case ActionKind::Modulo:
-      return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
-    case ActionKind::Less2: {
-      if (bool branched = false, linked = false;
-          compare_and_branch(avm1, count, decoded, cursor, last, branched, linked))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
-      return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
-    }
-    case ActionKind::Greater: {
-      if (bool branched = false, linked = false;
-          compare_and_branch(avm1, count, decoded, cursor, last, branched, linked))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
-      return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
-    }
+    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
+    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::GetMember: return ran(own_member(activation, avm1));
     case ActionKind::SetMember: return ran(own_store(activation, avm1));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
-    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }) && stored());
-    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }) && stored());
+    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
+    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
     default: return Step::Declined;
   }
 }

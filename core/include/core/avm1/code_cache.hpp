@@ -90,6 +90,9 @@ struct DecodedAction {
   // Read from the links above once they are known; `after` never changes
   // once set, so neither does the form.
   mutable JoinedStep joined;
+  // The run loop's block for the action: its kind's, or its joined step's
+  // once that is read.
+  mutable std::uint8_t block = 0;
 };
 
 class CodeCache;
