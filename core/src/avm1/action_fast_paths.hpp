@@ -86,20 +86,20 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
-// The values of a decoded Push from the `first`th on, sorted when it was
-// decoded: the same values push_value gives, without testing each value's
+// The values of a decoded Push from the `first`th to before the `last`th,
+// sorted when it was decoded: the same values push_value gives, without testing each value's
 // type. They are written into room made for them all and committed at once;
 // before anything else runs (an object's clip value, the full rule) those
 // written so far are committed, and the rest follow the new top. Registers
 // and pool entries are read word by word: a register just stored by
 // StoreRegister is two pending word stores, which one wide load would wait
 // for.
-[[gnu::noinline]] inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
-                                              std::size_t first) {
+[[gnu::noinline]] inline void push_ready_between(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
+                                                 std::size_t first, std::size_t last) {
   using Kind = ReadyPushValue::Kind;
   const ReadyPushValue* value = decoded.ready_push.data() + first;
-  const ReadyPushValue* const end = decoded.ready_push.data() + decoded.ready_count;
-  Value* out = avm1.stack_room_for(decoded.ready_count - first);
+  const ReadyPushValue* const end = decoded.ready_push.data() + last;
+  Value* out = avm1.stack_room_for(last - first);
   std::span<Value> registers = activation.local_registers();
   for (; value != end; ++value) {
     switch (value->kind) {
@@ -136,6 +136,11 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
     registers = activation.local_registers();
   }
   avm1.commit_stack_to(out);
+}
+
+// The values of a decoded Push from the `first`th on.
+inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAction& decoded, std::size_t first) {
+  push_ready_between(activation, avm1, decoded, first, decoded.ready_count);
 }
 
 // push_ready_from the first value, in the run loop: the values that need no
@@ -227,23 +232,30 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   avm1.commit_stack_to(out);
 }
 
-// GetMember of an object's own stored element or member found where the
-// object keeps its name (own_member.hpp), as the handler would read it: the
-// two operands replaced by the value pushed. Kept out of the run loop, like
-// remembered_variable: inline, its body took registers from every other
-// block and the loop ran slower for all its fewer instructions.
+// GetMember's value of an object's own stored element or member found where
+// the object keeps its name (own_member.hpp), as the handler would read it,
+// into `out`; false when the read needs the full rule.
+[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name, Value& out) {
+  if (!target.is_object()) return false;
+  const Object object = target.as_object_unchecked();
+  Value found;
+  if (std::uint32_t index; small_index(name, index)) {
+    if (!own_stored_element(activation, object, index, found)) return false;
+  } else if (!name.is_string() || !own_stored_identical(activation, object, name.as_string_unchecked(), found)) {
+    return false;
+  }
+  out = activation.clip_value(found);
+  return true;
+}
+
+// own_member_of the two top values: both replaced by the value read. Kept
+// out of the run loop, like remembered_variable: inline, its body took
+// registers from every other block and the loop ran slower for all its
+// fewer instructions.
 [[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
-  if (!top[0].is_object()) return false;
-  const Object object = top[0].as_object_unchecked();
-  Value found;
-  if (std::uint32_t index; small_index(top[1], index)) {
-    if (!own_stored_element(activation, object, index, found)) return false;
-  } else if (!top[1].is_string() || !own_stored_identical(activation, object, top[1].as_string_unchecked(), found)) {
-    return false;
-  }
-  top[0] = activation.clip_value(found);
+  if (!own_member_of(activation, top[0], top[1], top[0])) return false;
   avm1.drop(1);
   return true;
 }
@@ -333,7 +345,13 @@ using Form = JoinedStep::Form;
   X(StoredMultiply, Multiply)        \
   X(StoredModulo, Modulo)            \
   X(StoredIncrement, Increment)      \
-  X(StoredDecrement, Decrement)
+  X(StoredDecrement, Decrement)      \
+  X(PushAdd, Push)                   \
+  X(PushAdd2, Push)                  \
+  X(PushSubtract, Push)              \
+  X(PushMultiply, Push)              \
+  X(PushModulo, Push)                \
+  X(PushGetMember, Push)
 
 enum class JoinedBlock : std::uint8_t {
   kFirst = swf::avm1::KNOWN_ACTION_COUNT,  // Unknown's block; the first joined block follows
@@ -351,6 +369,15 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
     case Form::ComparePushed: return JoinedBlock::ComparePushed;
     case Form::CompareBranch: return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
+    case Form::PushOperate:
+      switch (kind) {
+        case ActionKind::Add: return JoinedBlock::PushAdd;
+        case ActionKind::Add2: return JoinedBlock::PushAdd2;
+        case ActionKind::Subtract: return JoinedBlock::PushSubtract;
+        case ActionKind::Multiply: return JoinedBlock::PushMultiply;
+        case ActionKind::Modulo: return JoinedBlock::PushModulo;
+        default: return JoinedBlock::PushGetMember;
+      }
     case Form::StoreResult:
       switch (kind) {
         case ActionKind::Add: return JoinedBlock::StoredAdd;
@@ -405,6 +432,30 @@ inline bool is_arithmetic(ActionKind kind) {
     case ActionKind::Modulo:
     case ActionKind::Increment:
     case ActionKind::Decrement: return true;
+    default: return false;
+  }
+}
+
+// Whether a Push's top values may be handed to the action of `kind` after
+// it without the stack: for arithmetic, a Push of one or two values that
+// may be numbers (registers, numbers written in the code; before them, the
+// values the Push also pushes would take the run loop's registers for a
+// loop of their own); for GetMember, the values ready_value_to reads.
+inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  const auto number_like = [](const ReadyPushValue& v) {
+    return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
+  };
+  switch (kind) {
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+      return n <= 2 && number_like(push.ready_push[n - 1]) && (n == 1 || number_like(push.ready_push[0]));
+    case ActionKind::GetMember:
+      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
     default: return false;
   }
 }
@@ -471,6 +522,16 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.steps = 1;
       if (read_test(comparison, step, known)) step.form = Form::ComparePushed;
     }
+  }
+  if (kind == ActionKind::Push && step.form == Form::Unknown && known && decoded.ready_count >= 1) {
+    if (const DecodedAction* op = decoded.after; op == nullptr) {
+      known = false;
+    } else if (pushed_operands(decoded, op->action.kind)) {
+      step.form = Form::PushOperate;
+      step.operation = op->action.kind;
+      step.steps = 1;
+      step.last = op;
+    }
   } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
     if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
   } else if (is_arithmetic(kind)) {
@@ -488,7 +549,8 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
   if (step.form == Form::None) return false;
-  decoded.block = static_cast<std::uint8_t>(joined_block_of(step.form, kind));
+  decoded.block = static_cast<std::uint8_t>(
+      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind));
   return true;
 }
 
@@ -608,6 +670,95 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// The first `k` values of a decoded Push (below its count), as push_ready
+// pushes them.
+[[gnu::always_inline]] inline void push_first(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
+                                              std::uint32_t k) {
+  if (k == 0) return;
+  Value* out = avm1.stack_room_for(k);
+  const std::span<Value> registers = activation.local_registers();
+  for (std::uint32_t i = 0; i < k; ++i) {
+    if (!ready_value_to(activation, decoded.ready_push[i], registers, out + i)) {
+      avm1.commit_stack_to(out + i);
+      push_ready_between(activation, avm1, decoded, i, k);
+      return;
+    }
+  }
+  avm1.commit_stack_to(out + k);
+}
+
+// A pushed value that is a number, read where the Push would read it.
+[[gnu::always_inline]] inline bool pushed_number(const ReadyPushValue& value, std::span<Value> registers,
+                                                 double& out) {
+  if (value.kind == ReadyPushValue::Kind::Constant) {
+    out = value.constant.as_number_unchecked();
+    return true;
+  }
+  if (value.number >= registers.size() || !registers[value.number].is_number()) return false;
+  out = registers[value.number].as_number_unchecked();
+  return true;
+}
+
+// A Push of one or two values and the arithmetic action after it that
+// takes its top value or two (as `a * 3` and `r1 * r2` are written), as one
+// step when both operands are numbers: the operands are read where the Push
+// would read them and never pass through the stack; the result is stored
+// by a StoreRegister after as store_after stores it. Nothing is done when
+// the step does not apply.
+template <class Op>
+[[gnu::always_inline]] inline bool push_and_compute(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                    const DecodedAction& push, const DecodedAction*& last, Op op) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  double l;
+  double r;
+  if (push.ready_count == 2) {
+    if (!pushed_number(values[0], registers, l) || !pushed_number(values[1], registers, r)) return false;
+    avm1.push(Value(op(l, r)));
+  } else {
+    if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
+    Value* top = avm1.top(1);
+    *top = Value(op(top->as_number_unchecked(), r));
+  }
+  count += 1;
+  const DecodedAction& operation = *step->last;
+  last = &operation;
+  if (operation.joined.form == Form::Unknown) [[unlikely]]
+    read_joined_step(operation);
+  if (operation.joined.form == Form::StoreResult) store_after(activation, avm1, count, operation, last);
+  return true;
+}
+
+// A Push and the GetMember after it, which reads the member its top value
+// or two name (as `p.x` and `a[i]` are written), as one step when
+// own_member_of reads it: the values before them pushed as the Push pushes
+// them, then the value read. Nothing is done otherwise.
+[[gnu::noinline]] inline bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push) {
+  const std::uint32_t n = push.ready_count;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  Value target;
+  Value name;
+  if (!ready_value_to(activation, values[n - 1], registers, &name)) return false;
+  if (n >= 2) {
+    if (!ready_value_to(activation, values[n - 2], registers, &target)) return false;
+  } else {
+    if (avm1.stack_len() < 1) return false;
+    target = *avm1.top(1);
+  }
+  Value found;
+  if (!own_member_of(activation, target, name, found)) return false;
+  if (n >= 2) {
+    push_first(activation, avm1, push, n - 2);
+    avm1.push(found);
+  } else {
+    *avm1.top(1) = found;
+  }
+  return true;
+}
+
 // Runs the joined step of block B from `decoded` when it applies (its
 // operands and the clock's count allow); Declined leaves the action to its
 // kind's own block.
@@ -625,6 +776,7 @@ template <JoinedBlock B>
     store_after(activation, avm1, count, decoded, last);
     return Step::Ran;
   };
+  const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
   bool branched = false;
   bool linked = false;
   if constexpr (B == JoinedBlock::StepRegister) {
@@ -645,6 +797,20 @@ template <JoinedBlock B>
     return stored(numbers(avm1, [](double l, double r) { return Value(l * r); }));
   } else if constexpr (B == JoinedBlock::StoredModulo) {
     return stored(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
+  } else if constexpr (B == JoinedBlock::PushAdd || B == JoinedBlock::PushAdd2) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l + r; }));
+  } else if constexpr (B == JoinedBlock::PushSubtract) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l - r; }));
+  } else if constexpr (B == JoinedBlock::PushMultiply) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l * r; }));
+  } else if constexpr (B == JoinedBlock::PushModulo) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+  } else if constexpr (B == JoinedBlock::PushGetMember) {
+    const JoinedStep* step = joined_step(count, decoded);
+    if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
+    count += 1;
+    last = step->last;
+    return Step::Ran;
   } else if constexpr (B == JoinedBlock::StoredIncrement) {
     return stored(number(avm1, [](double n) { return n + 1; }));
   } else {

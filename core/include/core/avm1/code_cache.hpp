@@ -51,6 +51,7 @@ struct JoinedStep {
     CompareBranch,  // Less2/Greater, (Not,) If
     StoreResult,    // an arithmetic action, StoreRegister (, Pop)
     PopAfter,       // StoreRegister, Pop
+    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember)
   };
   Form form = Form::Unknown;
   // Actions past the first that the step runs (and counts).
@@ -64,6 +65,8 @@ struct JoinedStep {
   bool down = false;
   // For comparisons, whether the comparison is Greater.
   bool greater = false;
+  // For PushOperate, the action that takes the pushed top.
+  swf::avm1::ActionKind operation{};
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };
