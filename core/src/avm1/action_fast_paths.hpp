@@ -367,7 +367,8 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
   switch (form) {
     case Form::StepRegister: return JoinedBlock::StepRegister;
     case Form::ComparePushed: return JoinedBlock::ComparePushed;
-    case Form::CompareBranch: return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
+    case Form::CompareBranch:
+      return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
     case Form::PushOperate:
       switch (kind) {
@@ -804,7 +805,8 @@ template <JoinedBlock B>
   } else if constexpr (B == JoinedBlock::PushMultiply) {
     return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l * r; }));
   } else if constexpr (B == JoinedBlock::PushModulo) {
-    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+    return ran(
+        push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
     if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
