@@ -86,20 +86,20 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
-// The values of a decoded Push from the `first`th on, sorted when it was
-// decoded: the same values push_value gives, without testing each value's
+// The values of a decoded Push from the `first`th to before the `last`th,
+// sorted when it was decoded: the same values push_value gives, without testing each value's
 // type. They are written into room made for them all and committed at once;
 // before anything else runs (an object's clip value, the full rule) those
 // written so far are committed, and the rest follow the new top. Registers
 // and pool entries are read word by word: a register just stored by
 // StoreRegister is two pending word stores, which one wide load would wait
 // for.
-[[gnu::noinline]] inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
-                                              std::size_t first) {
+[[gnu::noinline]] inline void push_ready_between(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
+                                                 std::size_t first, std::size_t last) {
   using Kind = ReadyPushValue::Kind;
   const ReadyPushValue* value = decoded.ready_push.data() + first;
-  const ReadyPushValue* const end = decoded.ready_push.data() + decoded.ready_count;
-  Value* out = avm1.stack_room_for(decoded.ready_count - first);
+  const ReadyPushValue* const end = decoded.ready_push.data() + last;
+  Value* out = avm1.stack_room_for(last - first);
   std::span<Value> registers = activation.local_registers();
   for (; value != end; ++value) {
     switch (value->kind) {
@@ -136,6 +136,11 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
     registers = activation.local_registers();
   }
   avm1.commit_stack_to(out);
+}
+
+// The values of a decoded Push from the `first`th on.
+inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAction& decoded, std::size_t first) {
+  push_ready_between(activation, avm1, decoded, first, decoded.ready_count);
 }
 
 // push_ready_from the first value, in the run loop: the values that need no
@@ -227,23 +232,30 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   avm1.commit_stack_to(out);
 }
 
-// GetMember of an object's own stored element or member found where the
-// object keeps its name (own_member.hpp), as the handler would read it: the
-// two operands replaced by the value pushed. Kept out of the run loop, like
-// remembered_variable: inline, its body took registers from every other
-// block and the loop ran slower for all its fewer instructions.
+// GetMember's value of an object's own stored element or member found where
+// the object keeps its name (own_member.hpp), as the handler would read it,
+// into `out`; false when the read needs the full rule.
+[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name, Value& out) {
+  if (!target.is_object()) return false;
+  const Object object = target.as_object_unchecked();
+  Value found;
+  if (std::uint32_t index; small_index(name, index)) {
+    if (!own_stored_element(activation, object, index, found)) return false;
+  } else if (!name.is_string() || !own_stored_identical(activation, object, name.as_string_unchecked(), found)) {
+    return false;
+  }
+  out = activation.clip_value(found);
+  return true;
+}
+
+// own_member_of the two top values: both replaced by the value read. Kept
+// out of the run loop, like remembered_variable: inline, its body took
+// registers from every other block and the loop ran slower for all its
+// fewer instructions.
 [[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
-  if (!top[0].is_object()) return false;
-  const Object object = top[0].as_object_unchecked();
-  Value found;
-  if (std::uint32_t index; small_index(top[1], index)) {
-    if (!own_stored_element(activation, object, index, found)) return false;
-  } else if (!top[1].is_string() || !own_stored_identical(activation, object, top[1].as_string_unchecked(), found)) {
-    return false;
-  }
-  top[0] = activation.clip_value(found);
+  if (!own_member_of(activation, top[0], top[1], top[0])) return false;
   avm1.drop(1);
   return true;
 }
@@ -316,37 +328,271 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return branch_from(cursor, from.next, offset);
 }
 
+using Form = JoinedStep::Form;
+
+// The run loop's blocks of joined steps, past those of the kinds (and of
+// Unknown), by name and the kind of the step's first action, whose own
+// block runs the action alone when the step does not apply.
+#define OSTREL_AVM1_JOINED_BLOCKS(X) \
+  X(StepRegister, Push)              \
+  X(ComparePushed, Push)             \
+  X(CompareLess2, Less2)             \
+  X(CompareGreater, Greater)         \
+  X(PopAfterStore, StoreRegister)    \
+  X(StoredAdd, Add)                  \
+  X(StoredAdd2, Add2)                \
+  X(StoredSubtract, Subtract)        \
+  X(StoredMultiply, Multiply)        \
+  X(StoredModulo, Modulo)            \
+  X(StoredIncrement, Increment)      \
+  X(StoredDecrement, Decrement)      \
+  X(PushAdd, Push)                   \
+  X(PushAdd2, Push)                  \
+  X(PushSubtract, Push)              \
+  X(PushMultiply, Push)              \
+  X(PushModulo, Push)                \
+  X(PushGetMember, Push)
+
+enum class JoinedBlock : std::uint8_t {
+  kFirst = swf::avm1::KNOWN_ACTION_COUNT,  // Unknown's block; the first joined block follows
+#define OSTREL_AVM1_JOINED_NAME(name, kind) name,
+  OSTREL_AVM1_JOINED_BLOCKS(OSTREL_AVM1_JOINED_NAME)
+#undef OSTREL_AVM1_JOINED_NAME
+  kEnd
+};
+static_assert(static_cast<std::size_t>(JoinedBlock::kEnd) <= 256);
+
+// The block of a joined step of `form` from an action of `kind`.
+constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
+  switch (form) {
+    case Form::StepRegister: return JoinedBlock::StepRegister;
+    case Form::ComparePushed: return JoinedBlock::ComparePushed;
+    case Form::CompareBranch:
+      return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
+    case Form::PopAfter: return JoinedBlock::PopAfterStore;
+    case Form::PushOperate:
+      switch (kind) {
+        case ActionKind::Add: return JoinedBlock::PushAdd;
+        case ActionKind::Add2: return JoinedBlock::PushAdd2;
+        case ActionKind::Subtract: return JoinedBlock::PushSubtract;
+        case ActionKind::Multiply: return JoinedBlock::PushMultiply;
+        case ActionKind::Modulo: return JoinedBlock::PushModulo;
+        default: return JoinedBlock::PushGetMember;
+      }
+    case Form::StoreResult:
+      switch (kind) {
+        case ActionKind::Add: return JoinedBlock::StoredAdd;
+        case ActionKind::Add2: return JoinedBlock::StoredAdd2;
+        case ActionKind::Subtract: return JoinedBlock::StoredSubtract;
+        case ActionKind::Multiply: return JoinedBlock::StoredMultiply;
+        case ActionKind::Modulo: return JoinedBlock::StoredModulo;
+        case ActionKind::Increment: return JoinedBlock::StoredIncrement;
+        default: return JoinedBlock::StoredDecrement;
+      }
+    default: return JoinedBlock::kFirst;
+  }
+}
+
+// Whether an action of `kind` may start a joined step (its block then reads
+// the step once its links are known).
+constexpr bool may_join(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Push:
+    case ActionKind::Less2:
+    case ActionKind::Greater:
+    case ActionKind::StoreRegister:
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+    case ActionKind::Increment:
+    case ActionKind::Decrement: return true;
+    default: return false;
+  }
+}
+
+// The action after `a` when it is of kind `kind`; `known` is cleared when
+// the link is not known yet (the form is then read again later).
+inline const DecodedAction* linked_of(const DecodedAction* a, ActionKind kind, bool& known) {
+  if (a == nullptr) return nullptr;
+  const DecodedAction* next = a->after;
+  if (next == nullptr) {
+    known = false;
+    return nullptr;
+  }
+  return next->action.kind == kind ? next : nullptr;
+}
+
+inline bool is_arithmetic(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+    case ActionKind::Increment:
+    case ActionKind::Decrement: return true;
+    default: return false;
+  }
+}
+
+// Whether a Push's top values may be handed to the action of `kind` after
+// it without the stack: for arithmetic, a Push of one or two values that
+// may be numbers (registers, numbers written in the code; before them, the
+// values the Push also pushes would take the run loop's registers for a
+// loop of their own); for GetMember, the values ready_value_to reads.
+inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  const auto number_like = [](const ReadyPushValue& v) {
+    return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
+  };
+  switch (kind) {
+    case ActionKind::Add:
+    case ActionKind::Add2:
+    case ActionKind::Subtract:
+    case ActionKind::Multiply:
+    case ActionKind::Modulo:
+      return n <= 2 && number_like(push.ready_push[n - 1]) && (n == 1 || number_like(push.ready_push[0]));
+    case ActionKind::GetMember:
+      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
+    default: return false;
+  }
+}
+
+// A StoreRegister after `from`, with the Pop after it if any, into `step`
+// (counted from `from`'s own steps). False when there is none.
+inline bool read_store(const DecodedAction* from, JoinedStep& step, bool& known) {
+  const DecodedAction* store = linked_of(from, ActionKind::StoreRegister, known);
+  if (store == nullptr) return false;
+  const DecodedAction* pop = linked_of(store, ActionKind::Pop, known);
+  step.into = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  step.popped = pop != nullptr;
+  step.steps = static_cast<std::uint8_t>(step.steps + (pop != nullptr ? 2 : 1));
+  step.last = pop != nullptr ? pop : store;
+  return true;
+}
+
+// (Not and) If after a comparison, into `step`. False when there is none.
+inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& known) {
+  const DecodedAction* test = comparison->after;
+  if (test == nullptr) {
+    known = false;
+    return false;
+  }
+  step.negated = test->action.kind == ActionKind::Not;
+  if (step.negated) {
+    test = test->after;
+    if (test == nullptr) {
+      known = false;
+      return false;
+    }
+  }
+  if (test->action.kind != ActionKind::If) return false;
+  step.steps = static_cast<std::uint8_t>(step.steps + (step.negated ? 2 : 1));
+  step.greater = comparison->action.kind == ActionKind::Greater;
+  step.last = test;
+  return true;
+}
+
+// The step that runs from `decoded`, read from its links: left Unknown
+// while a link it needs is not known, so that a later run reads it again.
+[[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
+  JoinedStep step;
+  bool known = true;
+  const ActionKind kind = decoded.action.kind;
+  if (kind == ActionKind::Push && decoded.ready_count == 1 &&
+      decoded.ready_push[0].kind == ReadyPushValue::Kind::Register) {
+    const DecodedAction* op = decoded.after;
+    if (op == nullptr) {
+      known = false;
+    } else if (op->action.kind == ActionKind::Increment || op->action.kind == ActionKind::Decrement) {
+      step.steps = 1;
+      step.down = op->action.kind == ActionKind::Decrement;
+      if (read_store(op, step, known)) step.form = Form::StepRegister;
+    }
+  } else if (kind == ActionKind::Push && decoded.ready_count == 2 &&
+             decoded.ready_push[0].kind == ReadyPushValue::Kind::Register &&
+             decoded.ready_push[1].kind == ReadyPushValue::Kind::Constant &&
+             decoded.ready_push[1].constant.is_number()) {
+    const DecodedAction* comparison = decoded.after;
+    if (comparison == nullptr) {
+      known = false;
+    } else if (comparison->action.kind == ActionKind::Less2 || comparison->action.kind == ActionKind::Greater) {
+      step.steps = 1;
+      if (read_test(comparison, step, known)) step.form = Form::ComparePushed;
+    }
+  }
+  if (kind == ActionKind::Push && step.form == Form::Unknown && known && decoded.ready_count >= 1) {
+    if (const DecodedAction* op = decoded.after; op == nullptr) {
+      known = false;
+    } else if (pushed_operands(decoded, op->action.kind)) {
+      step.form = Form::PushOperate;
+      step.operation = op->action.kind;
+      step.steps = 1;
+      step.last = op;
+    }
+  } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
+    if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
+  } else if (is_arithmetic(kind)) {
+    if (read_store(&decoded, step, known)) step.form = Form::StoreResult;
+  } else if (kind == ActionKind::StoreRegister) {
+    if (const DecodedAction* pop = linked_of(&decoded, ActionKind::Pop, known)) {
+      step.steps = 1;
+      step.into = std::get_if<types::StoreRegister>(&decoded.action.payload)->register_number;
+      step.popped = true;
+      step.last = pop;
+      step.form = Form::PopAfter;
+    }
+  }
+  if (!known) return false;
+  if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
+  decoded.joined = step;
+  if (step.form == Form::None) return false;
+  decoded.block = static_cast<std::uint8_t>(
+      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind));
+  return true;
+}
+
+// The joined step of `decoded` (whose joined block runs) when it fits
+// before the next clock check (it then counts every action as each would
+// count and the check comes at the same action); null otherwise.
+[[gnu::always_inline]] inline const JoinedStep* joined_step(std::uint32_t count, const DecodedAction& decoded) {
+  const JoinedStep& step = decoded.joined;
+  if (count + step.steps >= ScriptTiming::kActionsPerClockCheck) return nullptr;
+  return &step;
+}
+
 // StoreRegister followed by Pop, as compilers write an assignment to a
-// register whose value is not used: both done as one step when the counter
-// passes no check within it. `last` is then the Pop.
-[[gnu::always_inline]] inline void pop_after_store(Avm1& avm1, ScriptTiming& timing, const DecodedAction& store,
-                                                   const DecodedAction*& last) {
-  const DecodedAction* pop = store.after;
-  if (pop == nullptr || pop->action.kind != ActionKind::Pop ||
-      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
-    return;
+// register whose value is not used: both done as one step into a local
+// register. `last` is then the Pop.
+[[gnu::always_inline]] inline bool store_and_pop(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                 const DecodedAction& store, const DecodedAction*& last) {
+  const JoinedStep* step = joined_step(count, store);
+  const std::span<Value> registers = activation.local_registers();
+  if (step == nullptr || avm1.stack_len() == 0 || step->into >= registers.size()) return false;
+  Value::copy_by_words(*avm1.top(1), &registers[step->into]);
   avm1.drop(1);
-  timing.action_count += 1;
-  last = pop;
+  count += 1;
+  last = step->last;
+  return true;
 }
 
 // An arithmetic result stored in a local register by the StoreRegister
 // that follows (and dropped by a Pop after that), as compilers write
-// `r = a op b` and `r++`: done in the same step when the counter passes no
-// check within it; `last` is then the StoreRegister or the Pop.
-[[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+// `r = a op b` and `r++`: done in the same step; `last` is then the
+// StoreRegister or the Pop.
+[[gnu::always_inline]] inline bool store_after(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                const DecodedAction& op, const DecodedAction*& last) {
-  const DecodedAction* store = op.after;
-  if (store == nullptr || store->action.kind != ActionKind::StoreRegister ||
-      timing.action_count + 1 >= ScriptTiming::kActionsPerClockCheck)
-    return true;
-  const std::uint8_t number = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
+  const JoinedStep* step = joined_step(count, op);
+  if (step == nullptr) return true;
   const std::span<Value> registers = activation.local_registers();
-  if (number >= registers.size()) return true;
-  Value::copy_by_words(*avm1.top(1), &registers[number]);
-  timing.action_count += 1;
-  last = store;
-  pop_after_store(avm1, timing, *store, last);
+  if (step->into >= registers.size()) return true;
+  Value::copy_by_words(*avm1.top(1), &registers[step->into]);
+  if (step->popped) avm1.drop(1);
+  count += step->steps;
+  last = step->last;
   return true;
 }
 
@@ -354,90 +600,55 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
 // and stored by the StoreRegister after it into a local register, with or
 // without the Pop after that, as compilers write `r++` and `r--`: the
 // register is read and written in place, the value never passing through
-// the stack. Run as one step when the counter passes no check within it;
-// `last` is then the StoreRegister or the Pop. Nothing is done when the form
-// does not apply.
-[[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+// the stack; `last` is then the StoreRegister or the Pop. Nothing is done
+// when the form does not apply.
+[[gnu::always_inline]] inline bool step_register(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                  const DecodedAction& push, const DecodedAction*& last) {
-  const ReadyPushValue& pushed = push.ready_push.front();
-  const DecodedAction* op = push.after;
-  if (pushed.kind != ReadyPushValue::Kind::Register || op == nullptr ||
-      (op->action.kind != ActionKind::Increment && op->action.kind != ActionKind::Decrement))
-    return false;
-  const DecodedAction* store = op->after;
-  if (store == nullptr || store->action.kind != ActionKind::StoreRegister) return false;
-  const DecodedAction* pop = store->after;
-  const bool popped = pop != nullptr && pop->action.kind == ActionKind::Pop;
-  const std::uint32_t steps = popped ? 3 : 2;
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
+  const std::uint16_t from = push.ready_push.front().number;
   const std::span<Value> registers = activation.local_registers();
-  const std::uint8_t into = std::get_if<types::StoreRegister>(&store->action.payload)->register_number;
-  if (timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck || pushed.number >= registers.size() ||
-      into >= registers.size() || !registers[pushed.number].is_number())
-    return false;
-  const double n = registers[pushed.number].as_number_unchecked();
-  const Value result(op->action.kind == ActionKind::Increment ? n + 1 : n - 1);
-  registers[into] = result;
-  if (!popped) avm1.push(result);
-  timing.action_count += steps;
-  last = popped ? pop : store;
+  if (from >= registers.size() || step->into >= registers.size() || !registers[from].is_number()) return false;
+  const double n = registers[from].as_number_unchecked();
+  const Value result(step->down ? n - 1 : n + 1);
+  registers[step->into] = result;
+  if (!step->popped) avm1.push(result);
+  count += step->steps;
+  last = step->last;
   return true;
 }
 
-// A comparison of two numbers followed by the test that branches on it, as
-// compilers write a loop's or an if's condition: Less2 or Greater (`holds`
-// tells whether it is true of two numbers), then
-// (Not and) If, all linked. Run as one step when the counter passes no
-// check within it (the check then comes at the same action as one by one);
-// `last` is then the If, and `linked` tells a branch taken to the If's
-// linked target. Nothing is done when the form does not apply.
-// The test after a comparison: (Not and) If, all linked, as compare_and_branch
-// and compare_pushed take it; `steps` counts the comparison's actions before
-// it. Null when the form does not apply or the counter would pass a check
-// within the step.
-[[gnu::always_inline]] inline const DecodedAction* branch_test(ScriptTiming& timing, const DecodedAction& comparison,
-                                                               std::uint32_t& steps, bool& negated) {
-  const DecodedAction* test = comparison.after;
-  if (test == nullptr) return nullptr;
-  negated = false;
-  if (test->action.kind == ActionKind::Not) {
-    test = test->after;
-    if (test == nullptr) return nullptr;
-    negated = true;
-    ++steps;
-  }
-  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck)
-    return nullptr;
-  return test;
-}
-
-// The branch of `test` (branch_test's) on the comparison's truth, the step's
-// count taken.
-[[gnu::always_inline]] inline void branch_on(ScriptTiming& timing, CodeCursor& cursor, const DecodedAction* test,
-                                             std::uint32_t steps, bool negated, bool truth_of_result,
-                                             const DecodedAction*& last, bool& branched, bool& linked) {
-  timing.action_count += steps;
-  last = test;
-  branched = negated ? !truth_of_result : truth_of_result;
+// The branch of a joined comparison's If on the comparison's truth, the
+// step's count taken.
+[[gnu::always_inline]] inline void branch_on(std::uint32_t& count, CodeCursor& cursor, const JoinedStep& step,
+                                             bool truth_of_result, const DecodedAction*& last, bool& branched,
+                                             bool& linked) {
+  count += step.steps;
+  last = step.last;
+  branched = step.negated ? !truth_of_result : truth_of_result;
   if (branched)
-    linked = branch_taken(cursor, *test, std::get_if<types::If>(&test->action.payload)->offset) == Step::Linked;
+    linked = branch_taken(cursor, *step.last, std::get_if<types::If>(&step.last->action.payload)->offset) ==
+             Step::Linked;
 }
 
-template <class Holds>
-[[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
-                                                      const DecodedAction& decoded, CodeCursor& cursor,
-                                                      const DecodedAction*& last, bool& branched, bool& linked,
-                                                      Holds holds) {
-  std::uint32_t steps = 1;
-  bool negated = false;
-  const DecodedAction* test = branch_test(timing, decoded, steps, negated);
-  if (test == nullptr || avm1.stack_len() < 2) return false;
+// A comparison of two numbers followed by the test that branches on it, as
+// compilers write a loop's or an if's condition: Less2 or Greater, then
+// (Not and) If, run as one step; `last` is then the If, and `linked` tells
+// a branch taken to the If's linked target. Nothing is done when the form
+// does not apply.
+[[gnu::always_inline]] inline bool compare_and_branch(Avm1& avm1, std::uint32_t& count, const DecodedAction& decoded,
+                                                      CodeCursor& cursor, const DecodedAction*& last, bool& branched,
+                                                      bool& linked) {
+  const JoinedStep* step = joined_step(count, decoded);
+  if (step == nullptr || avm1.stack_len() < 2) return false;
   const Value* top = avm1.top(2);
   if (!top[0].is_number() || !top[1].is_number()) return false;
   // The truth of the comparison's value: a NaN operand gives Undefined,
   // which is false, as the comparison of doubles itself is.
-  const bool truth_of_result = holds(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  const double l = top[0].as_number_unchecked();
+  const double r = top[1].as_number_unchecked();
   avm1.drop(2);
-  branch_on(timing, cursor, test, steps, negated, truth_of_result, last, branched, linked);
+  branch_on(count, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
 }
 
@@ -446,44 +657,182 @@ template <class Holds>
 // or Greater and the test that branches on it (compare_and_branch's), as one
 // step in which the operands never pass through the stack. Nothing is done
 // when the form does not apply.
-[[gnu::always_inline]] inline bool compare_pushed(Activation& activation, ScriptTiming& timing,
+[[gnu::always_inline]] inline bool compare_pushed(Activation& activation, std::uint32_t& count,
                                                   const DecodedAction& push, CodeCursor& cursor,
                                                   const DecodedAction*& last, bool& branched, bool& linked) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
   const ReadyPushValue* pushed = push.ready_push.data();
-  const DecodedAction* comparison = push.after;
-  if (pushed[0].kind != ReadyPushValue::Kind::Register || pushed[1].kind != ReadyPushValue::Kind::Constant ||
-      !pushed[1].constant.is_number() || comparison == nullptr ||
-      (comparison->action.kind != ActionKind::Less2 && comparison->action.kind != ActionKind::Greater))
-    return false;
-  std::uint32_t steps = 2;
-  bool negated = false;
-  const DecodedAction* test = branch_test(timing, *comparison, steps, negated);
   const std::span<Value> registers = activation.local_registers();
-  if (test == nullptr || pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number())
-    return false;
+  if (pushed[0].number >= registers.size() || !registers[pushed[0].number].is_number()) return false;
   const double l = registers[pushed[0].number].as_number_unchecked();
   const double r = pushed[1].constant.as_number_unchecked();
-  branch_on(timing, cursor, test, steps, negated, comparison->action.kind == ActionKind::Less2 ? l < r : r < l, last,
-            branched, linked);
+  branch_on(count, cursor, *step, step->greater ? r < l : l < r, last, branched, linked);
   return true;
+}
+
+// The first `k` values of a decoded Push (below its count), as push_ready
+// pushes them.
+[[gnu::always_inline]] inline void push_first(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
+                                              std::uint32_t k) {
+  if (k == 0) return;
+  Value* out = avm1.stack_room_for(k);
+  const std::span<Value> registers = activation.local_registers();
+  for (std::uint32_t i = 0; i < k; ++i) {
+    if (!ready_value_to(activation, decoded.ready_push[i], registers, out + i)) {
+      avm1.commit_stack_to(out + i);
+      push_ready_between(activation, avm1, decoded, i, k);
+      return;
+    }
+  }
+  avm1.commit_stack_to(out + k);
+}
+
+// A pushed value that is a number, read where the Push would read it.
+[[gnu::always_inline]] inline bool pushed_number(const ReadyPushValue& value, std::span<Value> registers,
+                                                 double& out) {
+  if (value.kind == ReadyPushValue::Kind::Constant) {
+    out = value.constant.as_number_unchecked();
+    return true;
+  }
+  if (value.number >= registers.size() || !registers[value.number].is_number()) return false;
+  out = registers[value.number].as_number_unchecked();
+  return true;
+}
+
+// A Push of one or two values and the arithmetic action after it that
+// takes its top value or two (as `a * 3` and `r1 * r2` are written), as one
+// step when both operands are numbers: the operands are read where the Push
+// would read them and never pass through the stack; the result is stored
+// by a StoreRegister after as store_after stores it. Nothing is done when
+// the step does not apply.
+template <class Op>
+[[gnu::always_inline]] inline bool push_and_compute(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                    const DecodedAction& push, const DecodedAction*& last, Op op) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  double l;
+  double r;
+  if (push.ready_count == 2) {
+    if (!pushed_number(values[0], registers, l) || !pushed_number(values[1], registers, r)) return false;
+    avm1.push(Value(op(l, r)));
+  } else {
+    if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
+    Value* top = avm1.top(1);
+    *top = Value(op(top->as_number_unchecked(), r));
+  }
+  count += 1;
+  const DecodedAction& operation = *step->last;
+  last = &operation;
+  if (operation.joined.form == Form::Unknown) [[unlikely]]
+    read_joined_step(operation);
+  if (operation.joined.form == Form::StoreResult) store_after(activation, avm1, count, operation, last);
+  return true;
+}
+
+// A Push and the GetMember after it, which reads the member its top value
+// or two name (as `p.x` and `a[i]` are written), as one step when
+// own_member_of reads it: the values before them pushed as the Push pushes
+// them, then the value read. Nothing is done otherwise.
+[[gnu::noinline]] inline bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push) {
+  const std::uint32_t n = push.ready_count;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  Value target;
+  Value name;
+  if (!ready_value_to(activation, values[n - 1], registers, &name)) return false;
+  if (n >= 2) {
+    if (!ready_value_to(activation, values[n - 2], registers, &target)) return false;
+  } else {
+    if (avm1.stack_len() < 1) return false;
+    target = *avm1.top(1);
+  }
+  Value found;
+  if (!own_member_of(activation, target, name, found)) return false;
+  if (n >= 2) {
+    push_first(activation, avm1, push, n - 2);
+    avm1.push(found);
+  } else {
+    *avm1.top(1) = found;
+  }
+  return true;
+}
+
+// Runs the joined step of block B from `decoded` when it applies (its
+// operands and the clock's count allow); Declined leaves the action to its
+// kind's own block.
+template <JoinedBlock B>
+[[gnu::always_inline]] inline Step run_joined(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                              const DecodedAction& decoded, CodeCursor& cursor,
+                                              const DecodedAction*& last) {
+  const auto branch_step = [](bool branched, bool linked) {
+    return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+  };
+  // The arithmetic, then its store when that fits (the arithmetic alone
+  // otherwise, as its own block would run it).
+  const auto stored = [&] [[gnu::always_inline]] (bool computed) {
+    if (!computed) return Step::Declined;
+    store_after(activation, avm1, count, decoded, last);
+    return Step::Ran;
+  };
+  const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
+  bool branched = false;
+  bool linked = false;
+  if constexpr (B == JoinedBlock::StepRegister) {
+    return step_register(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+  } else if constexpr (B == JoinedBlock::ComparePushed) {
+    if (!compare_pushed(activation, count, decoded, cursor, last, branched, linked)) return Step::Declined;
+    return branch_step(branched, linked);
+  } else if constexpr (B == JoinedBlock::CompareLess2 || B == JoinedBlock::CompareGreater) {
+    if (!compare_and_branch(avm1, count, decoded, cursor, last, branched, linked)) return Step::Declined;
+    return branch_step(branched, linked);
+  } else if constexpr (B == JoinedBlock::PopAfterStore) {
+    return store_and_pop(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+  } else if constexpr (B == JoinedBlock::StoredAdd || B == JoinedBlock::StoredAdd2) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l + r); }));
+  } else if constexpr (B == JoinedBlock::StoredSubtract) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l - r); }));
+  } else if constexpr (B == JoinedBlock::StoredMultiply) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(l * r); }));
+  } else if constexpr (B == JoinedBlock::StoredModulo) {
+    return stored(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
+  } else if constexpr (B == JoinedBlock::PushAdd || B == JoinedBlock::PushAdd2) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l + r; }));
+  } else if constexpr (B == JoinedBlock::PushSubtract) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l - r; }));
+  } else if constexpr (B == JoinedBlock::PushMultiply) {
+    return ran(push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return l * r; }));
+  } else if constexpr (B == JoinedBlock::PushModulo) {
+    return ran(
+        push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+  } else if constexpr (B == JoinedBlock::PushGetMember) {
+    const JoinedStep* step = joined_step(count, decoded);
+    if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
+    count += 1;
+    last = step->last;
+    return Step::Ran;
+  } else if constexpr (B == JoinedBlock::StoredIncrement) {
+    return stored(number(avm1, [](double n) { return n + 1; }));
+  } else {
+    static_assert(B == JoinedBlock::StoredDecrement);
+    return stored(number(avm1, [](double n) { return n - 1; }));
+  }
 }
 
 // Runs the decoded action when a form here applies to it; `kind` is its
 // kind (a constant where the run loop has one block per kind, so only that
-// kind's form is left), `avm1` the activation's machine and `timing` its
-// clock (read once by the run loop). `last` is left as the action run last
+// kind's form is left), `avm1` the activation's machine and `count` the
+// clock's action counter, which the run loop keeps for the time it runs
+// no handler. `last` is left as the action run last
 // (the decoded one, or the last of a step that ran several).
-[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ScriptTiming& timing, ActionKind kind,
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, std::uint32_t& count, ActionKind kind,
                                        const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
-  const auto stored = [&] [[gnu::always_inline]] { return store_after(activation, avm1, timing, decoded, last); };
   const types::Action& action = decoded.action;
   switch (kind) {
     case ActionKind::Push:
-      if (decoded.ready_count == 1 && step_register(activation, avm1, timing, decoded, last)) return Step::Ran;
-      if (bool branched = false, linked = false;
-          decoded.ready_count == 2 && compare_pushed(activation, timing, decoded, cursor, last, branched, linked))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
       push_ready(activation, avm1, decoded);
       return Step::Ran;
     case ActionKind::Pop:
@@ -512,7 +861,6 @@ template <class Holds>
         Value::copy_by_words(*avm1.top(1), &registers[number]);
       else
         activation.set_register(number, Value::copied_by_words(*avm1.top(1)));
-      pop_after_store(avm1, timing, decoded, last);
       return Step::Ran;
     }
     case ActionKind::PushDuplicate: {
@@ -522,37 +870,25 @@ template <class Holds>
       return Step::Ran;
     }
     case ActionKind::Add:
-    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }) && stored());
+    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }));
     case ActionKind::Subtract:
-      return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }));
     case ActionKind::Multiply:
-      return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }));
     case ActionKind::Modulo:
-      return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }) && stored());
+      return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
-    case ActionKind::Less2: {
-      const auto holds = [](double l, double r) { return l < r; };
-      if (bool branched = false, linked = false;
-          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
-      return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
-    }
-    case ActionKind::Greater: {
-      const auto holds = [](double l, double r) { return r < l; };
-      if (bool branched = false, linked = false;
-          compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, linked, holds))
-        return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
-      return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
-    }
+    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
+    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::GetMember: return ran(own_member(activation, avm1));
     case ActionKind::SetMember: return ran(own_store(activation, avm1));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
-    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }) && stored());
-    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }) && stored());
+    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
+    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
     default: return Step::Declined;
   }
 }

@@ -120,31 +120,38 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // not seen to be apart across the jumps), making the frame of every
   // nested run several kilobytes, most of it never touched.
   static_assert(std::is_trivially_destructible_v<Result<FrameControl>>);
+  // The clock's action counter, kept here while no handler runs: in memory,
+  // its every step would be a load and a store that the stores of values
+  // (whose tag byte may alias anything) keep the compiler from merging.
+  // Written back before anything else can read or move it (a handler, the
+  // clock check, a return) and read again after.
+  std::uint32_t count = timing.action_count;
   alignas(Result<FrameControl>) std::byte handler_result[sizeof(Result<FrameControl>)];
 
+  // By DecodedAction::block: a block per kind, then one per joined step.
 #define OSTREL_AVM1_BLOCK_OF(name, ...) &&run_##name,
-  static const void* const kBlocks[] = {OSTREL_AVM1_ACTIONS(OSTREL_AVM1_BLOCK_OF) &&run_Unknown};
+#define OSTREL_AVM1_JOINED_BLOCK_OF(name, kind) &&joined_##name,
+  static const void* const kBlocks[] = {OSTREL_AVM1_ACTIONS(OSTREL_AVM1_BLOCK_OF) &&run_Unknown,
+                                        OSTREL_AVM1_JOINED_BLOCKS(OSTREL_AVM1_JOINED_BLOCK_OF)};
+#undef OSTREL_AVM1_JOINED_BLOCK_OF
 #undef OSTREL_AVM1_BLOCK_OF
-  static_assert(std::size(kBlocks) == swf::avm1::KNOWN_ACTION_COUNT + 1);
+  static_assert(std::size(kBlocks) == static_cast<std::size_t>(actions::fast::JoinedBlock::kEnd));
 
   // count_action, with the counter's place read once for the run; then the
   // linked action's block, or the look-up by the reader's position.
 #define OSTREL_AVM1_NEXT()                                                                            \
   do {                                                                                                \
-    if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]                     \
+    if (++count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]                                  \
       goto check_time;                                                                                \
     if (decoded == nullptr) goto look_up;                                                             \
     previous = decoded;                                                                               \
-    goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];                                    \
+    goto* kBlocks[decoded->block];                                    \
   } while (false)
 
-  // One kind's block: the run loop's own form when one applies, else the
-  // kind's handler, called directly.
-#define OSTREL_AVM1_RUN_BLOCK(name, ...)                                                                     \
-  run_##name : {                                                                                             \
-    const DecodedAction& current = *previous;                                                                \
-    const DecodedAction* last = previous;                                                                    \
-    switch (actions::fast::run(*this, avm1, timing, actions::ActionKind::name, current, cursor, last)) {     \
+  // What a block does after its step: the next action's block, a return,
+  // or (Declined) what follows the macro in the block.
+#define OSTREL_AVM1_AFTER_STEP(step)                                                                         \
+  switch (step) {                                                                                            \
       case actions::fast::Step::Ran:                                                                         \
         previous = last;                                                                                     \
         decoded = last->after;                                                                               \
@@ -159,14 +166,32 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         decoded = last->branch;                                                                              \
         OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
+        timing.action_count = count;                                                                         \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
       case actions::fast::Step::Declined: break;                                                             \
+    }
+
+  // One kind's block: the run loop's own form when one applies, else the
+  // kind's handler, called directly. A kind that may start a joined step
+  // reads it first, once its links are known, and goes to its block.
+#define OSTREL_AVM1_RUN_BLOCK(name, ...)                                                                     \
+  run_##name : {                                                                                             \
+    const DecodedAction& current = *previous;                                                                \
+    const DecodedAction* last = previous;                                                                    \
+    if constexpr (actions::fast::may_join(actions::ActionKind::name)) {                                      \
+      if (current.joined.form == JoinedStep::Form::Unknown) [[unlikely]] {                                   \
+        if (actions::fast::read_joined_step(current)) goto* kBlocks[current.block];                          \
+      }                                                                                                      \
     }                                                                                                        \
+    OSTREL_AVM1_AFTER_STEP(                                                                                  \
+        actions::fast::run(*this, avm1, count, actions::ActionKind::name, current, cursor, last))            \
     reader.seek(current.next);                                                                               \
+    timing.action_count = count;                                                                             \
     /* The result is tested in place: copied whole, its read-back stalls on the handler's stores. */        \
     Result<FrameControl>& ran = *::new (static_cast<void*>(handler_result))                                  \
         Result<FrameControl>(actions::handle<actions::ActionKind::name>(*this, current.action, cursor));     \
+    count = timing.action_count;                                                                             \
     if (!ran || !ran->is_continue()) [[unlikely]]                                                            \
       return ran;                                                                                            \
     decoded = reader.position() == current.next ? current.after : nullptr;                                   \
@@ -176,29 +201,51 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   OSTREL_AVM1_NEXT();
 
 check_time:
+  timing.action_count = count;
   OSTREL_TRY(check_time());
+  count = timing.action_count;
   if (decoded != nullptr) {
     previous = decoded;
-    goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
+    goto* kBlocks[decoded->block];
   }
 look_up : {
   const std::size_t position = reader.position();
-  if (reader.empty()) return FrameControl::return_implicit();
+  if (reader.empty()) {
+    timing.action_count = count;
+    return FrameControl::return_implicit();
+  }
   decoded = lease.action_at(position, previous);
   if (decoded == nullptr) [[unlikely]] {
     previous = nullptr;
+    timing.action_count = count;
     FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+    count = timing.action_count;
     if (!control.is_continue()) return control;
     OSTREL_AVM1_NEXT();
   }
-  if (decoded->error) [[unlikely]]
+  if (decoded->error) [[unlikely]] {
+    timing.action_count = count;
     return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
+  }
   previous = decoded;
-  goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
+  goto* kBlocks[decoded->block];
 }
+
+  // A joined step's block: the step, or its first action's kind's block.
+#define OSTREL_AVM1_JOINED_BLOCK(name, kind)                                                                 \
+  joined_##name : {                                                                                          \
+    const DecodedAction& current = *previous;                                                                \
+    const DecodedAction* last = previous;                                                                    \
+    OSTREL_AVM1_AFTER_STEP(actions::fast::run_joined<actions::fast::JoinedBlock::name>(*this, avm1, count,   \
+                                                                                      current, cursor, last)) \
+    goto run_##kind;                                                                                         \
+  }
 
   OSTREL_AVM1_ACTIONS(OSTREL_AVM1_RUN_BLOCK)
   OSTREL_AVM1_RUN_BLOCK(Unknown)
+  OSTREL_AVM1_JOINED_BLOCKS(OSTREL_AVM1_JOINED_BLOCK)
+#undef OSTREL_AVM1_JOINED_BLOCK
+#undef OSTREL_AVM1_AFTER_STEP
 #undef OSTREL_AVM1_RUN_BLOCK
 #undef OSTREL_AVM1_NEXT
 }

@@ -77,6 +77,7 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
       decoded.ready_push = ready_values(*push);
       decoded.ready_count = static_cast<std::uint32_t>(decoded.ready_push.size());
     }
+    decoded.block = static_cast<std::uint8_t>(decoded.action.kind);
     decoded.next = static_cast<std::uint32_t>(reader.position());
     const std::size_t cost = kActionOverhead + payload_bytes(decoded) + (decoded.error ? decoded.error->size() : 0);
     if (!cache.reserve(cost)) return nullptr;

@@ -319,10 +319,15 @@ TEST(ArrayActions, MemberReadsByKeyGiveWhatTheFullReadGives) {
       } else {
         code.constant_pool({"t"}).push_constant(0).op(Op::GetVariable).push_num(std::get<double>(c.key));
       }
-      const auto s = run_and_take(h, cx, code.op(Op::GetMember), c.version);
-      ASSERT_EQ(s.size(), 1u) << c.what;
-      EXPECT_EQ(s[0].is_undefined() ? -1.0 : s[0].is_number() ? s[0].as_number_unchecked() : -2.0, c.expected)
-          << c.what;
+      // Twice over one slice: the second run is of kept code, in which the
+      // Push hands its key to the GetMember after it.
+      const SwfSlice slice = code.op(Op::GetMember).slice(c.version);
+      for (int run = 0; run < 2; ++run) {
+        const auto s = run_and_take(h, cx, slice, c.version);
+        ASSERT_EQ(s.size(), 1u) << c.what;
+        EXPECT_EQ(s[0].is_undefined() ? -1.0 : s[0].is_number() ? s[0].as_number_unchecked() : -2.0, c.expected)
+            << c.what << ", run " << run;
+      }
     }
   });
 }

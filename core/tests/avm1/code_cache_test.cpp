@@ -180,6 +180,78 @@ TEST(CodeCache, ResultsStoredByTheActionAfterThem) {
   }
 }
 
+// The values a Push hands to the arithmetic action or the GetMember after
+// it, from registers, numbers in the code and the stack's top, give what
+// the actions one by one give: for numbers, for operands that are no
+// numbers (which the action's full rule converts), with the values the Push
+// pushes before them, and with the result stored after. f(a) returns what
+// the code leaves on the stack; run twice over one slice, the second run is
+// of kept code, linked throughout.
+TEST(CodeCache, PushedOperandsTakenByTheActionAfterGiveWhatEachActionGives) {
+  using Build = std::function<void(Code&)>;
+  struct Case {
+    const char* what;
+    Build argument;  // a, in r1
+    Build compute;
+    const char* returned;
+  };
+  const Build five = [](Code& c) { c.push_int(5); };
+  const Build seven_text = [](Code& c) { c.push_str("7"); };
+  // An object {k: 5} in r2 (the pool's "k"), and 7 pushed before it.
+  const auto with_object = [](Build read) {
+    return [read](Code& c) {
+      c.push_constant(0).push_int(5).push_int(1).op(Op::InitObject).store_register(2).op(Op::Pop);
+      read(c);
+    };
+  };
+  // One Push of 7, r2 and the pool's `k` (the pool's index `name`).
+  const auto seven_r2_and = [](std::uint8_t name) {
+    return std::vector<std::uint8_t>{7, 7, 0, 0, 0, 4, 2, 8, name};
+  };
+  const Case cases[] = {
+      {"a * 3 in one Push", five, [](Code& c) { c.push_register_and_int(1, 3).op(Op::Multiply); }, "15"},
+      {"3 - a in one Push", five, [](Code& c) { c.push_register_and_int(1, 3, true).op(Op::Subtract); }, "-2"},
+      {"a % 3 of a fraction", [](Code& c) { c.push_num(5.5); },
+       [](Code& c) { c.push_register_and_int(1, 3).op(Op::Modulo); }, "2.5"},
+      {"a % 0", five, [](Code& c) { c.push_register_and_int(1, 0).op(Op::Modulo); }, "NaN"},
+      {"a + 1 of a string", seven_text, [](Code& c) { c.push_register_and_int(1, 1).op(Op::Add2); }, "71"},
+      {"a - 1 of a string", seven_text, [](Code& c) { c.push_register_and_int(1, 1).op(Op::Subtract); }, "6"},
+      {"a, then 2 pushed alone and subtracted", five,
+       [](Code& c) { c.push_register(1).push_int(2).op(Op::Subtract); }, "3"},
+      {"a string, then 2 pushed alone and added", [](Code& c) { c.push_str("x"); },
+       [](Code& c) { c.push_register(1).push_int(2).op(Op::Add2); }, "x2"},
+      {"a * 3 stored and pushed again", five,
+       [](Code& c) { c.push_register_and_int(1, 3).op(Op::Multiply).store_register(2).op(Op::Pop).push_register(2); },
+       "15"},
+      {"7 + r2.k, 7 in the member's Push", five,
+       with_object([seven_r2_and](Code& c) { c.raw(0x96, seven_r2_and(0)).op(Op::GetMember).op(Op::Add2); }), "12"},
+      {"7 + r2.z, a member it lacks", five,
+       with_object([seven_r2_and](Code& c) { c.raw(0x96, seven_r2_and(1)).op(Op::GetMember).op(Op::Add2); }), "NaN"},
+      {"r2.k, the name pushed alone", five,
+       with_object([](Code& c) { c.push_register(2).push_constant(0).op(Op::GetMember); }), "5"},
+      {"a.k of a number", five, [](Code& c) { c.raw(0x96, {4, 1, 8, 0}).op(Op::GetMember); }, "undefined"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Code body;
+      c.compute(body);
+      body.op(Op::Return);
+      Code define;
+      define.constant_pool({"k", "z"}).define_function2("f", 3, 0x2A, {{1, "a"}}, body);
+      c.argument(define);
+      define.push_int(1).push_str("f").op(Op::CallFunction);
+      const SwfSlice code = define.slice(7);
+      for (int run = 0; run < 2; ++run) {
+        const auto values = testing::run_and_take(h, cx, code, 7);
+        ASSERT_EQ(values.size(), 1u) << c.what << ", run " << run;
+        Activation activation = testing::make_activation(cx, h, 7);
+        EXPECT_EQ(text(*values[0].to_string(activation)), c.returned) << c.what << ", run " << run;
+      }
+    });
+  }
+}
+
 // A comparison followed by the If that tests it (with or without a Not
 // between), run many times from kept code: each round branches as the
 // actions one by one would, for numbers, NaN and operands that are no

@@ -36,6 +36,41 @@ struct ReadyPushValue {
   std::uint16_t number = 0;
 };
 
+struct DecodedAction;
+
+// The step the run loop takes from an action together with the actions
+// linked after it, as compilers write them: the form is read from the
+// actions once their links are all known, so a run tests only what can
+// change from one run to the next (the operands' types, the clock's count).
+struct JoinedStep {
+  enum class Form : std::uint8_t {
+    Unknown,        // not read yet, or a link it needs is not known yet
+    None,           // the action runs alone
+    StepRegister,   // Push of a register, Increment/Decrement, StoreRegister (, Pop)
+    ComparePushed,  // Push of a register and a number, Less2/Greater, (Not,) If
+    CompareBranch,  // Less2/Greater, (Not,) If
+    StoreResult,    // an arithmetic action, StoreRegister (, Pop)
+    PopAfter,       // StoreRegister, Pop
+    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember)
+  };
+  Form form = Form::Unknown;
+  // Actions past the first that the step runs (and counts).
+  std::uint8_t steps = 0;
+  // The register a StoreRegister of the step stores into.
+  std::uint8_t into = 0;
+  // Whether the step ends in a Pop; for a comparison, whether a Not comes
+  // before the If; for StepRegister, whether it steps down.
+  bool popped = false;
+  bool negated = false;
+  bool down = false;
+  // For comparisons, whether the comparison is Greater.
+  bool greater = false;
+  // For PushOperate, the action that takes the pushed top.
+  swf::avm1::ActionKind operation{};
+  // The step's last action (the If of a comparison).
+  const DecodedAction* last = nullptr;
+};
+
 // One action of a code slice as first read there.
 struct DecodedAction {
   swf::avm1::types::Action action;
@@ -55,6 +90,12 @@ struct DecodedAction {
   mutable const DecodedAction* after = nullptr;
   mutable std::uint32_t branch_position = 0;
   mutable const DecodedAction* branch = nullptr;
+  // Read from the links above once they are known; `after` never changes
+  // once set, so neither does the form.
+  mutable JoinedStep joined;
+  // The run loop's block for the action: its kind's, or its joined step's
+  // once that is read.
+  mutable std::uint8_t block = 0;
 };
 
 class CodeCache;
