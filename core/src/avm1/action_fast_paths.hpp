@@ -295,8 +295,9 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 // reader is at its target), ran a branch to the target `last` links to
 // (which then follows, the reader left where it was), met a Return (the run
 // loop returns the top value as its handler would), or left the action to
-// its handler.
-enum class Step : std::uint8_t { Ran, Branched, Linked, Returned, Declined };
+// its handler; or the step is a call to be made by call_pushed (whose
+// result the run loop tests as a handler's).
+enum class Step : std::uint8_t { Ran, Branched, Linked, Returned, Declined, Called };
 
 // The reader is moved only by a branch taken: the run loop follows the link
 // to the next action without it.
@@ -484,6 +485,7 @@ template <class Holds>
       if (bool branched = false, linked = false;
           decoded.ready_count == 2 && compare_pushed(activation, timing, decoded, cursor, last, branched, linked))
         return !branched ? Step::Ran : linked ? Step::Linked : Step::Branched;
+      if (pushes_call(decoded)) return Step::Called;
       push_ready(activation, avm1, decoded);
       return Step::Ran;
     case ActionKind::Pop:

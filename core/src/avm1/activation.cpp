@@ -161,6 +161,16 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
       case actions::fast::Step::Returned:                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
+      case actions::fast::Step::Called: {                                                                    \
+        Result<FrameControl>& called = *::new (static_cast<void*>(handler_result))                           \
+            Result<FrameControl>(actions::call_pushed(*this, current, last));                                \
+        if (!called || !called->is_continue()) [[unlikely]]                                                  \
+          return called;                                                                                     \
+        previous = last;                                                                                     \
+        decoded = last->after;                                                                               \
+        if (decoded == nullptr) reader.seek(last->next);                                                     \
+        OSTREL_AVM1_NEXT();                                                                                  \
+      }                                                                                                      \
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \
