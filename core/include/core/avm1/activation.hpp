@@ -348,7 +348,7 @@ public:
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
   // The same, for a slice whose decoded form the slot remembers.
-  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+  [[gnu::always_inline]] Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
     return run_leased(code, context_.avm1.code_cache().lease(code, slot));
   }
   // The slice in a nested activation over a clip (construct events, Call).
@@ -394,7 +394,7 @@ private:
   // Sizes a script chooses are asked of the budget before they are taken;
   // should the system allocator fail all the same, the run ends as at the
   // budget instead of the process.
-  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+  [[gnu::always_inline]] Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
     try {
       return run_guarded(code, lease);
     } catch (const std::bad_alloc&) {
