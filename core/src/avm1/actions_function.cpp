@@ -205,7 +205,11 @@ Result<FrameControl> call_pushed(Activation& activation, const DecodedAction& pu
   // The count and the name are what the CallFunction would pop first: the
   // arguments below them are where they would be.
   CallArguments args;
-  OSTREL_TRY(activation.pop_call_arguments(count.constant, args));
+  static_assert(ReadyPushValue::kMaxCount == CallArguments::kInline);
+  if (count.number != 0) [[likely]]
+    OSTREL_TRY(activation.pop_counted_arguments(count.number - 1u, count.constant, args));
+  else
+    OSTREL_TRY(activation.pop_call_arguments(count.constant, args));
   return call_by_name(activation, *name, args);
 }
 

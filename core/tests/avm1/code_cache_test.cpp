@@ -136,7 +136,8 @@ TEST(CodeCache, StepsOfSeveralActionsCheckTheClockWhereEachActionWould) {
 
 // A call written as one Push of the count and a pool name, then
 // CallFunction, as a step of its own: the arguments below the count, a
-// count past the stack, a pool entry past the pool (the Push's full rule
+// count past the stack or that is no small whole number, a pool entry past
+// the pool (the Push's full rule
 // pushes undefined, whose name is then called), a name of nothing, and a
 // pool that changed since the call was last made. Each runs twice over one
 // slice: the second run is of kept code, linked throughout.
@@ -153,6 +154,11 @@ TEST(CodeCache, CallsOfAPoolNameAsTheActionsOneByOne) {
       {"f(2, 7), the first argument nearest the top",
        [](Code& c) { c.push_int(7).push_int(2).push_int_and_constant(2, 0); },
        {"3"}},
+      {"f of a count past the inline room", [](Code& c) { c.push_int(7).push_int(2).push_int_and_constant(9, 0); },
+       {"3"}},
+      {"f of a count of 1.5", [](Code& c) { c.push_int(7).push_int(2).push_num_and_constant(1.5, 0); }, {"7", "3"}},
+      {"f of a count of 1 as a double", [](Code& c) { c.push_int(7).push_int(2).push_num_and_constant(1, 0); },
+       {"7", "3"}},
       {"an entry past the pool", [](Code& c) { c.push_int_and_constant(0, 9); }, {"undefined"}},
       {"a name of nothing", [](Code& c) { c.push_int_and_constant(0, 2); }, {"undefined"}},
       {"the pool changed between two calls",

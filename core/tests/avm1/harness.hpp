@@ -308,6 +308,15 @@ public:
     p.insert(p.end(), {8, i});
     return raw(0x96, p);
   }
+  Code& push_num_and_constant(double d, std::uint8_t i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    std::vector<std::uint8_t> p{6};
+    for (int k = 4; k < 8; ++k) p.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+    p.insert(p.end(), {8, i});
+    return raw(0x96, p);
+  }
   Code& store_register(std::uint8_t n) { return raw(0x87, {n}); }
   Code& constant_pool(const std::vector<std::string>& strings) {
     std::vector<std::uint8_t> p{static_cast<std::uint8_t>(strings.size()), 0};
