@@ -160,7 +160,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches"});
+                   "branches", "fibs"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -176,6 +176,29 @@ std::vector<std::uint8_t> definitions() {
       .push({Code::reg(1), Code::i32(2)})
       .op(kSubtract)
       .push({Code::i32(1), Code::pool(0)})
+      .op(kCallFunction)
+      .op(kAdd2)
+      .op(kReturn)
+      .end_function();
+  // fibs(n): fib with each call's count and name in Pushes of their own,
+  // which the run loop does not take with the CallFunction as one step.
+  c.define_function2("fibs", {{1, "n"}}, 2)
+      .push({Code::reg(1), Code::i32(2)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, 13)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .label(13)
+      .push({Code::reg(1), Code::i32(1)})
+      .op(kSubtract)
+      .push({Code::i32(1)})
+      .push({Code::pool(16)})
+      .op(kCallFunction)
+      .push({Code::reg(1), Code::i32(2)})
+      .op(kSubtract)
+      .push({Code::i32(1)})
+      .push({Code::pool(16)})
       .op(kCallFunction)
       .op(kAdd2)
       .op(kReturn)
@@ -318,6 +341,13 @@ void BM_Fib20(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 21891);  // calls
 }
 BENCHMARK(BM_Fib20)->Unit(benchmark::kMillisecond);
+
+// The same calls, each call's count and name pushed apart.
+void BM_Fib20CountAndNameApart(benchmark::State& state) {
+  run_call(state, 16, 20, 6765);
+  state.SetItemsProcessed(state.iterations() * 21891);  // calls
+}
+BENCHMARK(BM_Fib20CountAndNameApart)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds: (s + i * 3) % 1000003 summed over i < 100000.
 void BM_RegisterLoop(benchmark::State& state) {

@@ -307,8 +307,9 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 // reader is at its target), ran a branch to the target `last` links to
 // (which then follows, the reader left where it was), met a Return (the run
 // loop returns the top value as its handler would), or left the action to
-// its handler.
-enum class Step : std::uint8_t { Ran, Branched, Linked, Returned, Declined };
+// its handler; or the step is a call to be made by call_pushed (whose
+// result the run loop tests as a handler's).
+enum class Step : std::uint8_t { Ran, Branched, Linked, Returned, Declined, Called };
 
 // The reader is moved only by a branch taken: the run loop follows the link
 // to the next action without it.
@@ -833,6 +834,7 @@ template <JoinedBlock B>
   const types::Action& action = decoded.action;
   switch (kind) {
     case ActionKind::Push:
+      if (pushes_call(decoded)) return Step::Called;
       push_ready(activation, avm1, decoded);
       return Step::Ran;
     case ActionKind::Pop:

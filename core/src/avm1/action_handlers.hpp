@@ -64,6 +64,21 @@ Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation
 // the call unloaded the clip the code runs on.
 FrameControl after_call(Activation& activation);
 
+// A Push of exactly a count written in the code and a constant-pool entry,
+// followed by the CallFunction that pops them, as compilers write a call of
+// a function by name: whether the decoded Push is one (its CallFunction
+// linked after it).
+inline bool pushes_call(const DecodedAction& push) {
+  return push.ready_count == 2 && push.ready_push[1].kind == ReadyPushValue::Kind::Pool &&
+         push.ready_push[0].kind == ReadyPushValue::Kind::Constant && push.after != nullptr &&
+         push.after->action.kind == ActionKind::CallFunction;
+}
+// Runs such a Push and its CallFunction as one step, the count and the name
+// never passing through the stack, when the pool entry is a string and the
+// counter passes no check within the step (`last` is then the
+// CallFunction); else runs the Push alone.
+Result<FrameControl> call_pushed(Activation& activation, const DecodedAction& push, const DecodedAction*& last);
+
 #define OSTREL_AVM1_DECLARE_HANDLER(name, ...) \
   template <>                                  \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);

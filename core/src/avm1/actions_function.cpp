@@ -1,4 +1,5 @@
 // Function definitions, calls, Try and With.
+#include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "call_frame.hpp"
@@ -139,13 +140,12 @@ Result<FrameControl> handle<ActionKind::DefineFunction>(Activation& activation, 
   return define_function(activation, as2, cursor);
 }
 
-template <>
-Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
-  const Value name_value = activation.pop();
-  const AvmString name = OSTREL_TRY(name_of(activation, name_value));
-  const Value count = activation.pop();
-  CallArguments args;
-  OSTREL_TRY(activation.pop_call_arguments(count, args));
+namespace {
+
+// CallFunction's work once its operands are popped: the function found by
+// name, called, and its result pushed.
+[[gnu::always_inline]] inline Result<FrameControl> call_by_name(Activation& activation, AvmString name,
+                                                                const CallArguments& args) {
   // Read in place: the found value copied out whole (an optional object
   // in it) would be read back as one word over the parts just stored. The
   // look-up cache is asked here, inline; what it does not answer takes the
@@ -171,6 +171,46 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
   }
   activation.push(activation.clip_value(result));
   return continue_after_call(activation);
+}
+
+}  // namespace
+
+template <>
+Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
+  const Value name_value = activation.pop();
+  const AvmString name = OSTREL_TRY(name_of(activation, name_value));
+  const Value count = activation.pop();
+  CallArguments args;
+  OSTREL_TRY(activation.pop_call_arguments(count, args));
+  return call_by_name(activation, name, args);
+}
+
+Result<FrameControl> call_pushed(Activation& activation, const DecodedAction& push, const DecodedAction*& last) {
+  ScriptTiming& timing = activation.context().timing;
+  const ReadyPushValue& count = push.ready_push[0];
+  const ReadyPushValue& pooled = push.ready_push[1];
+  std::optional<AvmString> name;
+  if (timing.action_count + 1 < ScriptTiming::kActionsPerClockCheck) {
+    const auto pool = activation.constant_pool().borrow();
+    if (pooled.number < pool->size() && (*pool)[pooled.number].is_string())
+      name = (*pool)[pooled.number].as_string_unchecked();
+  }
+  if (!name) [[unlikely]] {
+    fast::push_ready(activation, activation.avm1(), push);
+    return FrameControl::next();
+  }
+  // The CallFunction's count, as the run loop would have made it.
+  timing.action_count += 1;
+  last = push.after;
+  // The count and the name are what the CallFunction would pop first: the
+  // arguments below them are where they would be.
+  CallArguments args;
+  static_assert(ReadyPushValue::kMaxCount == CallArguments::kInline);
+  if (count.number != 0) [[likely]]
+    OSTREL_TRY(activation.pop_counted_arguments(count.number - 1u, count.constant, args));
+  else
+    OSTREL_TRY(activation.pop_call_arguments(count.constant, args));
+  return call_by_name(activation, *name, args);
 }
 
 template <>

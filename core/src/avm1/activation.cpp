@@ -169,6 +169,18 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         timing.action_count = count;                                                                         \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
+      case actions::fast::Step::Called: {                                                                    \
+        timing.action_count = count;                                                                         \
+        Result<FrameControl>& called = *::new (static_cast<void*>(handler_result))                           \
+            Result<FrameControl>(actions::call_pushed(*this, current, last));                                \
+        count = timing.action_count;                                                                         \
+        if (!called || !called->is_continue()) [[unlikely]]                                                  \
+          return called;                                                                                     \
+        previous = last;                                                                                     \
+        decoded = last->after;                                                                               \
+        if (decoded == nullptr) reader.seek(last->next);                                                     \
+        OSTREL_AVM1_NEXT();                                                                                  \
+      }                                                                                                      \
       case actions::fast::Step::Declined: break;                                                             \
     }
 

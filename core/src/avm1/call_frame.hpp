@@ -4,6 +4,7 @@
 // runs a call through it; CallFunction and CallMethod run it inline, so a
 // script's call costs one host frame fewer and the common set-up is not
 // passed through eight parameters.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -86,6 +87,20 @@ public:
       registers_ = std::span<Value>(heap_.get(), count);
     }
   }
+  // Registers from 1 on hold the `leading` values (fewer than `count`), the
+  // others are undefined: each register is written once.
+  RegisterWindow(std::uint8_t count, std::span<const Value> leading) {
+    Value* first = count <= kInlineRegisters ? reinterpret_cast<Value*>(inline_storage_.data()) : nullptr;
+    if (first == nullptr) [[unlikely]] {
+      heap_ = std::make_unique_for_overwrite<Value[]>(count);
+      first = heap_.get();
+    }
+    registers_ = std::span<Value>(first, count);
+    if (count == 0) return;
+    first[0] = Value();
+    std::uninitialized_copy_n(leading.data(), leading.size(), first + 1);
+    std::uninitialized_default_construct_n(first + 1 + leading.size(), count - 1 - leading.size());
+  }
   RegisterWindow(const RegisterWindow&) = delete;
   RegisterWindow& operator=(const RegisterWindow&) = delete;
   std::span<Value> registers() const { return registers_; }
@@ -132,6 +147,11 @@ private:
     const Avm1Function& function, Context& cx, const ActivationIdentifier::Call& call, std::uint8_t version,
     gc::Gc<Scope> parent_scope, DisplayHandle base, const ClipObjectLink* base_link, std::uint64_t base_kept_at,
     Value frame_this, Object callee, Value this_value, std::span<const Value> args) {
+  if (function.params_from_register_1) [[likely]] {
+    const RegisterWindow window(function.register_count, args.first(std::min(args.size(), function.params.size())));
+    return run_body(function, cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee,
+                    window.registers());
+  }
   const RegisterWindow window(function.register_count);
   const std::span<Value> registers = window.registers();
   if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)

@@ -25,12 +25,17 @@ std::size_t payload_bytes(const DecodedAction& decoded) {
 
 struct ReadyValueOf {
   using Kind = ReadyPushValue::Kind;
+  // A number constant, with its count when it is a whole one in range.
+  static ReadyPushValue number(double d) {
+    const bool count = d >= 0 && d <= ReadyPushValue::kMaxCount && d == static_cast<double>(static_cast<int>(d));
+    return {Value(d), Kind::Constant, count ? static_cast<std::uint16_t>(static_cast<int>(d) + 1) : std::uint16_t{0}};
+  }
   ReadyPushValue operator()(types::PushUndefined) const { return {Value(), Kind::Constant}; }
   ReadyPushValue operator()(types::PushNull) const { return {Value::null(), Kind::Constant}; }
   ReadyPushValue operator()(bool b) const { return {Value(b), Kind::Constant}; }
-  ReadyPushValue operator()(std::int32_t i) const { return {Value(static_cast<double>(i)), Kind::Constant}; }
-  ReadyPushValue operator()(float f) const { return {Value(static_cast<double>(f)), Kind::Constant}; }
-  ReadyPushValue operator()(double d) const { return {Value(d), Kind::Constant}; }
+  ReadyPushValue operator()(std::int32_t i) const { return number(static_cast<double>(i)); }
+  ReadyPushValue operator()(float f) const { return number(static_cast<double>(f)); }
+  ReadyPushValue operator()(double d) const { return number(d); }
   ReadyPushValue operator()(const swf::SwfStr&) const { return {Value(), Kind::Other}; }
   ReadyPushValue operator()(types::PushRegister r) const { return {Value(), Kind::Register, r.number}; }
   ReadyPushValue operator()(types::PushConstant c) const { return {Value(), Kind::Pool, c.index}; }

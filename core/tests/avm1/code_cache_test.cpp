@@ -58,7 +58,9 @@ TEST(CodeCache, MalformedActionIsMetOnlyWhenReached) {
 // the Jumps back and over, and the steps the run loop takes as one
 // (a register and a number pushed, compared, Not and If; arithmetic,
 // StoreRegister and Pop; a register pushed, incremented, stored and popped).
-Code both_ways_loop() {
+// With `calls`, every round also calls h() by its pool name and drops what
+// it returns.
+Code both_ways_loop(bool calls = false) {
   constexpr std::size_t kBranch = 5;  // an If or a Jump
   Code head;
   head.push_register_and_int(1, 6).op(Op::Less2).op(Op::Not);
@@ -69,6 +71,7 @@ Code both_ways_loop() {
   Code odd;
   odd.push_register(2).push_int(10).op(Op::Add2).store_register(2).op(Op::Pop);
   Code step;
+  if (calls) step.push_int_and_constant(0, 0).op(Op::CallFunction).op(Op::Pop);
   step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
   const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
   const std::size_t loop_size = head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() +
@@ -81,6 +84,11 @@ Code both_ways_loop() {
   body.append_code(odd).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
   body.push_register(2).op(Op::Return);
   Code define;
+  if (calls) {
+    Code h_body;
+    h_body.push_int(1).op(Op::Return);
+    define.constant_pool({"h"}).define_function2("h", 1, 0x2A, {}, h_body);
+  }
   define.define_function2("g", 3, 0x2A, {}, body).push_int(0).push_str("g").op(Op::CallFunction);
   return define;
 }
@@ -89,6 +97,9 @@ Code both_ways_loop() {
 // three and the End, and g's 123 (6 to clear, 3 even rounds of 19 and 3 odd
 // of 18, the last test of 4, and 2 to return).
 constexpr std::uint32_t kBothWaysLoopActions = 5 + 123;
+// With the calls: the pool and h's definition, and in each of the 6 rounds
+// the Push, CallFunction and Pop and h's 2.
+constexpr std::uint32_t kBothWaysLoopWithCallsActions = kBothWaysLoopActions + 2 + 6 * 5;
 
 // A loop over both ways of one If, many times: each way's link serves.
 TEST(CodeCache, BranchesTakenBothWaysInALoop) {
@@ -106,15 +117,77 @@ TEST(CodeCache, BranchesTakenBothWaysInALoop) {
 // action would start the count over from there).
 TEST(CodeCache, StepsOfSeveralActionsCheckTheClockWhereEachActionWould) {
   constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
-  for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - kBothWaysLoopActions : start + 1) {
+  for (const bool calls : {false, true}) {
+    const std::uint32_t actions = calls ? kBothWaysLoopWithCallsActions : kBothWaysLoopActions;
+    for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - actions : start + 1) {
+      Harness h;
+      h.mutate([&](Context& cx, testing::TestRoot&) {
+        cx.timing.action_count = start;
+        const auto values = testing::run_and_take(h, cx, both_ways_loop(calls), 7);
+        ASSERT_EQ(values.size(), 1u) << start;
+        EXPECT_EQ(values[0].as_number_unchecked(), 33) << start;
+        const std::uint32_t one_by_one = start + actions;
+        EXPECT_EQ(cx.timing.action_count, one_by_one < kCheck ? one_by_one : one_by_one - kCheck)
+            << "from " << start << (calls ? ", with calls" : "");
+      });
+    }
+  }
+}
+
+// A call written as one Push of the count and a pool name, then
+// CallFunction, as a step of its own: the arguments below the count, a
+// count past the stack or that is no small whole number, a pool entry past
+// the pool (the Push's full rule
+// pushes undefined, whose name is then called), a name of nothing, and a
+// pool that changed since the call was last made. Each runs twice over one
+// slice: the second run is of kept code, linked throughout.
+TEST(CodeCache, CallsOfAPoolNameAsTheActionsOneByOne) {
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> call;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"f(7)", [](Code& c) { c.push_int(7).push_int_and_constant(1, 0); }, {"8"}},
+      {"g()", [](Code& c) { c.push_int(7).push_int_and_constant(0, 1); }, {"7", "g"}},
+      {"f of a count past the stack", [](Code& c) { c.push_int(7).push_int_and_constant(3, 0); }, {"8"}},
+      {"f(2, 7), the first argument nearest the top",
+       [](Code& c) { c.push_int(7).push_int(2).push_int_and_constant(2, 0); },
+       {"3"}},
+      {"f of a count past the inline room", [](Code& c) { c.push_int(7).push_int(2).push_int_and_constant(9, 0); },
+       {"3"}},
+      {"f of a count of 1.5", [](Code& c) { c.push_int(7).push_int(2).push_num_and_constant(1.5, 0); }, {"7", "3"}},
+      {"f of a count of 1 as a double", [](Code& c) { c.push_int(7).push_int(2).push_num_and_constant(1, 0); },
+       {"7", "3"}},
+      {"an entry past the pool", [](Code& c) { c.push_int_and_constant(0, 9); }, {"undefined"}},
+      {"a name of nothing", [](Code& c) { c.push_int_and_constant(0, 2); }, {"undefined"}},
+      {"the pool changed between two calls",
+       [](Code& c) {
+         c.push_int(1).push_int_and_constant(1, 0).op(Op::CallFunction);
+         c.constant_pool({"g", "f"}).push_int(1).push_int_and_constant(1, 0);
+       },
+       {"2", "g"}},
+  };
+  for (const Case& c : cases) {
     Harness h;
     h.mutate([&](Context& cx, testing::TestRoot&) {
-      cx.timing.action_count = start;
-      const auto values = testing::run_and_take(h, cx, both_ways_loop(), 7);
-      ASSERT_EQ(values.size(), 1u) << start;
-      EXPECT_EQ(values[0].as_number_unchecked(), 33) << start;
-      const std::uint32_t one_by_one = start + kBothWaysLoopActions;
-      EXPECT_EQ(cx.timing.action_count, one_by_one < kCheck ? one_by_one : one_by_one - kCheck) << "from " << start;
+      Code f_body;
+      f_body.push_register(1).op(Op::Increment).op(Op::Return);
+      Code g_body;
+      g_body.push_str("g").op(Op::Return);
+      Code code;
+      code.constant_pool({"f", "g", "nothing"});
+      code.define_function2("f", 2, 0x2A, {{1, "a"}}, f_body).define_function2("g", 1, 0x2A, {}, g_body);
+      c.call(code);
+      code.op(Op::CallFunction);
+      const SwfSlice slice = code.slice(7);
+      for (int run = 0; run < 2; ++run) {
+        const auto values = testing::run_and_take(h, cx, slice, 7);
+        std::vector<std::string> shown;
+        Activation activation = testing::make_activation(cx, h, 7);
+        for (const Value& v : values) shown.push_back(text(*v.to_string(activation)));
+        EXPECT_EQ(shown, c.left) << c.what << ", run " << run;
+      }
     });
   }
 }

@@ -138,6 +138,47 @@ TEST(Functions, PreloadLayouts) {
   });
 }
 
+// Functions whose parameters all live in registers, numbered from 1 in
+// order or otherwise, with and without `this` preloaded: each register
+// holds its argument, and one without an argument (or of no parameter) is
+// undefined, for fewer arguments than parameters, as many and more.
+TEST(Functions, ParametersInRegistersTakeTheirArguments) {
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    std::vector<Code::Param> params;
+    std::size_t given;
+    std::vector<std::string> registers;  // 1 to 3
+  };
+  const std::uint16_t none = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+  const std::uint16_t with_this = flags::PRELOAD_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+  const std::vector<Code::Param> in_order = {{1, "a"}, {2, "b"}};
+  const std::vector<Code::Param> apart = {{1, "a"}, {3, "b"}};
+  const std::vector<Code::Param> after_this = {{2, "a"}, {3, "b"}};
+  const Case cases[] = {
+      {"in order, none given", none, in_order, 0, {"undefined", "undefined", "undefined"}},
+      {"in order, one given", none, in_order, 1, {"10", "undefined", "undefined"}},
+      {"in order, two given", none, in_order, 2, {"10", "20", "undefined"}},
+      {"in order, three given", none, in_order, 3, {"10", "20", "undefined"}},
+      {"apart, one given", none, apart, 1, {"10", "undefined", "undefined"}},
+      {"apart, three given", none, apart, 3, {"10", "undefined", "20"}},
+      {"after this, one given", with_this, after_this, 1, {"[object Object]", "10", "undefined"}},
+      {"after this, three given", with_this, after_this, 3, {"[object Object]", "10", "20"}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Activation act = make_activation(cx, h, 7);
+      const Object f = function_of(h, cx, 7, Code().define_function2("", 4, c.flags, c.params, registers_as_array()));
+      const Value args[] = {Value(10), Value(20), Value(30)};
+      const Value got = *f.call(act, str(cx, "f"), Value(plain(cx)), std::span(args, c.given));
+      std::vector<std::string> shown;
+      for (int i = 0; i < 3; ++i) shown.push_back(text(*element(act, got, i).to_string(act)));
+      EXPECT_EQ(shown, c.registers) << c.what;
+    });
+  }
+}
+
 TEST(Functions, OldCallersRunTheBodyOverTheClipItIsCalledOn) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {

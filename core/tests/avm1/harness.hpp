@@ -300,6 +300,23 @@ public:
     return raw(0x96, p);
   }
   Code& push_constant(std::uint8_t i) { return raw(0x96, {8, i}); }
+  // One Push of a whole number and a constant-pool entry, as compilers write
+  // a call's count and the called function's name.
+  Code& push_int_and_constant(std::int32_t v, std::uint8_t i) {
+    std::vector<std::uint8_t> p{7};
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
+    p.insert(p.end(), {8, i});
+    return raw(0x96, p);
+  }
+  Code& push_num_and_constant(double d, std::uint8_t i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    std::vector<std::uint8_t> p{6};
+    for (int k = 4; k < 8; ++k) p.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+    p.insert(p.end(), {8, i});
+    return raw(0x96, p);
+  }
   Code& store_register(std::uint8_t n) { return raw(0x87, {n}); }
   Code& constant_pool(const std::vector<std::string>& strings) {
     std::vector<std::uint8_t> p{static_cast<std::uint8_t>(strings.size()), 0};

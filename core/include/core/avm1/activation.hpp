@@ -313,26 +313,31 @@ public:
     if (count.is_number()) [[likely]] {
       const double n = count.as_number_unchecked();
       if (n >= 0 && n <= static_cast<double>(CallArguments::kInline) && n == static_cast<double>(static_cast<int>(n)))
-        [[likely]] {
-        Avm1& avm1 = context_.avm1;
-        const std::size_t wanted = std::min(static_cast<std::size_t>(n), avm1.stack_len());
-        const Value* top = avm1.top(wanted);
-        // Copied and tested in one pass; a clip among them takes the full
-        // rule over the values still on the stack.
-        Value* out = args.inline_for_overwrite(wanted);
-        bool plain = true;
-        for (std::size_t i = 0; i < wanted; ++i) {
-          const Value v = top[wanted - 1 - i];
-          plain &= !v.is_movie_clip();
-          out[i] = v;
-        }
-        if (plain) [[likely]] {
-          avm1.drop(wanted);
-          return {};
-        }
-        args.inline_for_overwrite(0);
-      }
+        [[likely]]
+        return pop_counted_arguments(static_cast<std::size_t>(n), count, args);
     }
+    return pop_any_call_arguments(count, args);
+  }
+  // The same for `count`, known to be the whole number `n`, at most
+  // CallArguments::kInline.
+  [[gnu::always_inline]] Result<void> pop_counted_arguments(std::size_t n, Value count, CallArguments& args) {
+    Avm1& avm1 = context_.avm1;
+    const std::size_t wanted = std::min(n, avm1.stack_len());
+    const Value* top = avm1.top(wanted);
+    // Copied and tested in one pass; a clip among them takes the full
+    // rule over the values still on the stack.
+    Value* out = args.inline_for_overwrite(wanted);
+    bool plain = true;
+    for (std::size_t i = 0; i < wanted; ++i) {
+      const Value v = top[wanted - 1 - i];
+      plain &= !v.is_movie_clip();
+      out[i] = v;
+    }
+    if (plain) [[likely]] {
+      avm1.drop(wanted);
+      return {};
+    }
+    args.inline_for_overwrite(0);
     return pop_any_call_arguments(count, args);
   }
   // The value as it is pushed: a display-object script object becomes a
@@ -348,7 +353,7 @@ public:
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
   // The same, for a slice whose decoded form the slot remembers.
-  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+  [[gnu::always_inline]] Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
     return run_leased(code, context_.avm1.code_cache().lease(code, slot));
   }
   // The slice in a nested activation over a clip (construct events, Call).
@@ -394,7 +399,7 @@ private:
   // Sizes a script chooses are asked of the budget before they are taken;
   // should the system allocator fail all the same, the run ends as at the
   // budget instead of the process.
-  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+  [[gnu::always_inline]] Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
     try {
       return run_guarded(code, lease);
     } catch (const std::bad_alloc&) {

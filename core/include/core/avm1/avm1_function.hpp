@@ -40,7 +40,8 @@ public:
         scope(scope),
         constant_pool(constant_pool),
         base_clip(base_clip),
-        registers_only(takes_registers_only(this->flags, this->register_count, this->params)) {}
+        registers_only(takes_registers_only(this->flags, this->register_count, this->params)),
+        params_from_register_1(registers_only && !has(Flags::PRELOAD_THIS) && numbered_from_1(this->params)) {}
 
   // From a DefineFunction2 action (DefineFunction comes in that form, with no
   // registers and no flags): the names decoded for the defining version.
@@ -71,8 +72,17 @@ public:
   // Every parameter lives in a register of the frame and nothing is preloaded
   // but `this`: a call fills registers and makes no object.
   bool registers_only;
+  // Of those, one whose parameters are registers 1, 2, ... in their order
+  // (as compilers number them), and `this` is not preloaded: a call's
+  // arguments are copied into the registers as one block.
+  bool params_from_register_1;
 
 private:
+  static bool numbered_from_1(const std::vector<FunctionParameter>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i)
+      if (params[i].register_number != i + 1) return false;
+    return true;
+  }
   static bool takes_registers_only(std::uint16_t flags, std::uint8_t register_count,
                                    const std::vector<FunctionParameter>& params) {
     constexpr std::uint16_t kNeeded = Flags::SUPPRESS_ARGUMENTS | Flags::SUPPRESS_SUPER;

@@ -31,8 +31,13 @@ namespace kestrune::avm1 {
 // action, which is made anew on each push).
 struct ReadyPushValue {
   enum class Kind : std::uint8_t { Constant, Register, Pool, Other };
+  // The largest count a constant is kept as a whole count for.
+  static constexpr std::uint16_t kMaxCount = 8;
   Value constant;
   Kind kind = Kind::Other;
+  // The register's or pool entry's number. For a constant that is a whole
+  // number from 0 to kMaxCount (a call's count, as compilers write it), one
+  // more than that number; else 0.
   std::uint16_t number = 0;
 };
 
