@@ -2,12 +2,13 @@
 // fib(20) by recursion through DefineFunction2, rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
 // calls of a method found on an object's prototype, reads and stores of an
-// object's member, members of a string value, and a loop whose rounds branch
-// both ways of an if.
+// object's member, members of a string value, a text grown by one
+// character a round, and a loop whose rounds branch both ways of an if.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -124,9 +125,11 @@ constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kRe
 
 // A function name(rounds) with rounds in register 3 that runs `round` for i
 // (register 2) from 0 while i < rounds: each round leaves the new s (register
-// 1, from 0) on the stack. It returns s. Labels `first` and `first + 1`.
+// 1, from 0) on the stack. It returns s, or s.length when `length_of`
+// names the pool's "length". Labels `first` and `first + 1`.
 template <class Round>
-void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
+void rounds_function(Code& c, std::string_view name, int first, Round&& round,
+                     std::optional<std::uint8_t> length_of = std::nullopt) {
   c.define_function2(name, {{3, "rounds"}}, 4)
       .push({Code::i32(0)})
       .store_register(1)
@@ -148,9 +151,9 @@ void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
       .op(kPop)
       .branch(kJump, first)
       .label(first + 1)
-      .push({Code::reg(1)})
-      .op(kReturn)
-      .end_function();
+      .push({Code::reg(1)});
+  if (length_of) c.push({Code::pool(*length_of)}).op(kGetMember);
+  c.op(kReturn).end_function();
 }
 
 // The pool and the three functions: fib(n) in register 1, loop(rounds) and
@@ -160,7 +163,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches", "fibs"});
+                   "branches", "fibs", "text", "String", "fromCharCode"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -270,6 +273,22 @@ std::vector<std::uint8_t> definitions() {
         .op(kAdd2)
         .label(12);
   });
+  // text(rounds): s + String.fromCharCode(97 + i % 26) for i < rounds, from
+  // s = 0 ("0a", "0ab", ...): a text grown in place at its end, one
+  // character made from a Number code each round. It returns s.length.
+  rounds_function(
+      c, "text", 13,
+      [](Code& body) {
+        body.push({Code::reg(1), Code::i32(97), Code::reg(2), Code::i32(26)})
+            .op(kModulo)
+            .op(kAdd2)
+            .push({Code::i32(1), Code::pool(18)})
+            .op(kGetVariable)
+            .push({Code::pool(19)})
+            .op(kCallMethod)
+            .op(kAdd2);
+      },
+      11);
   return c.finish();
 }
 
@@ -385,5 +404,13 @@ void BM_StringValueMembers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_StringValueMembers)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of a text grown by one character from String.fromCharCode:
+// its length at the end, 100,001.
+void BM_TextGrownByCharacters(benchmark::State& state) {
+  run_call(state, 17, 100000, 100001);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_TextGrownByCharacters)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm1_calls_bench

@@ -107,6 +107,19 @@ Result<FrameControl> handle<ActionKind::Decrement>(Activation& activation, const
 
 template <>
 Result<FrameControl> handle<ActionKind::Add2>(Activation& activation, const Action&, CodeCursor&) {
+  // Two string values, as text built piece by piece gives: each is its own
+  // primitive and its own text, so they are joined without the conversions.
+  Avm1& avm1 = activation.avm1();
+  if (avm1.stack_len() >= 2) {
+    const Value* top = avm1.top(2);
+    if (top[0].is_string() && top[1].is_string()) {
+      const AvmString left = top[0].as_string_unchecked();
+      const AvmString right = top[1].as_string_unchecked();
+      avm1.drop(2);
+      activation.push(Value(OSTREL_TRY(concat_strings(activation, left, right))));
+      return FrameControl::next();
+    }
+  }
   const Value pr = OSTREL_TRY(activation.pop().to_primitive(activation));
   const Value pl = OSTREL_TRY(activation.pop().to_primitive(activation));
   if (pr.is_string() || pl.is_string()) {

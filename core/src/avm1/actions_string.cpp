@@ -13,10 +13,17 @@ struct StringPair {
   AvmString right;
 };
 
+// ToString, a string value taken as it is without the call.
+Result<AvmString> text_of(Activation& activation, const Value& v) {
+  if (v.is_string()) [[likely]]
+    return v.as_string_unchecked();
+  return v.to_string(activation);
+}
+
 // Pops R, converts it, then pops L and converts it.
 Result<StringPair> pop_right_then_left(Activation& activation) {
-  const AvmString right = OSTREL_TRY(activation.pop().to_string(activation));
-  const AvmString left = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString right = OSTREL_TRY(text_of(activation, activation.pop()));
+  const AvmString left = OSTREL_TRY(text_of(activation, activation.pop()));
   return StringPair{left, right};
 }
 

@@ -38,7 +38,8 @@ std::optional<Object> builtin_string_constructor(Activation& activation) {
 
 bool names_length(Activation& activation, AvmString name) {
   const AvmString length = activation.common().str_length();
-  return property_key_eq(name.as_wstr(), length.as_wstr(), activation.is_case_sensitive());
+  return AvmString::ptr_eq(name, length) ||
+         property_key_eq(name.as_wstr(), length.as_wstr(), activation.is_case_sensitive());
 }
 
 // The names the box holds as its own, which shadow the prototype.
@@ -50,28 +51,49 @@ bool names_own_box_property(Activation& activation, AvmString name) {
          (activation.swf_version() <= 6 && is(common.str_constructor()));
 }
 
+// The prototype the built-in String constructor holds, found by the full
+// search; the memo remembers both when they are its own stored members.
+std::optional<Object> string_prototype(Activation& activation, Object global, Object constructor) {
+  // The box's "__proto__" is what String.prototype holds when it is made.
+  const auto prototype = remembered_stored(activation, constructor, activation.common().str_prototype());
+  if (!prototype || !prototype->is_object()) return std::nullopt;
+  activation.avm1().string_method_memo().remember_chain(activation, global, constructor,
+                                                        prototype->as_object_unchecked());
+  return prototype->as_object_unchecked();
+}
+
 }  // namespace
 
 std::optional<double> unboxed_string_length(Activation& activation, Value target, AvmString name) {
   if (!target.is_string() || !names_length(activation, name)) return std::nullopt;
-  if (!builtin_string_constructor(activation)) return std::nullopt;
+  const Object global = activation.environment().global();
+  if (!activation.avm1().string_method_memo().chain_holds(global, activation.swf_version())) {
+    const auto constructor = builtin_string_constructor(activation);
+    if (!constructor) return std::nullopt;
+    string_prototype(activation, global, *constructor);
+  }
   return static_cast<double>(target.as_string_unchecked().len());
 }
 
 Result<std::optional<Value>> call_unboxed_string_method(Activation& activation, AvmString receiver, AvmString name,
                                                         std::span<const Value> args) {
+  StringMethodMemo& memo = activation.avm1().string_method_memo();
+  const Object global = activation.environment().global();
+  // A name the memo holds passed the checks below in this version.
+  if (const StringMethodMemo::Method remembered = memo.method(global, activation.swf_version(), name))
+    return OSTREL_TRY(remembered(activation, Value(receiver), args));
   if (name.is_empty() || names_own_box_property(activation, name)) return std::nullopt;
   const auto constructor = builtin_string_constructor(activation);
   if (!constructor) return std::nullopt;
-  // The box's "__proto__" is what String.prototype holds when it is made.
-  const auto prototype = remembered_stored(activation, *constructor, activation.common().str_prototype());
-  if (!prototype || !prototype->is_object()) return std::nullopt;
-  const auto method = remembered_stored(activation, prototype->as_object_unchecked(), name);
+  const auto prototype = string_prototype(activation, global, *constructor);
+  if (!prototype) return std::nullopt;
+  const auto method = remembered_stored(activation, *prototype, name);
   if (!method || !method->is_object()) return std::nullopt;
   const auto function = as_function(method->as_object_unchecked());
   if (!function) return std::nullopt;
   const globals::string::UnboxedMethod unboxed = globals::string::unboxed_form((*function)->call.native_function());
   if (unboxed == nullptr) return std::nullopt;
+  memo.remember_method(activation, global, name, method->as_object_unchecked(), unboxed);
   return OSTREL_TRY(unboxed(activation, Value(receiver), args));
 }
 

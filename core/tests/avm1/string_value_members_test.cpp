@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/number.hpp"
 #include "core/avm1/script_object.hpp"
 #include "harness.hpp"
@@ -65,7 +66,16 @@ Result<Value> substring_getter(Activation& activation, Object, std::span<const V
 }
 
 TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
-  enum class Change { None, OverrideSubstring, AddMethod, ReplaceString, PrototypeLength, SubstringGetter };
+  enum class Change {
+    None,
+    OverrideSubstring,
+    AddMethod,
+    ReplaceString,
+    PrototypeLength,
+    SubstringGetter,
+    HideSubstring,
+    ReplacePrototype
+  };
   struct Case {
     std::string_view method;
     std::uint8_t version;
@@ -82,6 +92,9 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
       {"substring", 7, Change::ReplaceString, "undefined"},  // nothing boxes: a bare object
       {"length", 7, Change::PrototypeLength, "undefined"},   // the box's own length shadows it
       {"substring", 7, Change::SubstringGetter, "el"},       // the getter runs once
+      {"substring", 7, Change::HideSubstring, "undefined"},  // hidden below SWF 8
+      {"substring", 8, Change::HideSubstring, "el"},
+      {"substring", 7, Change::ReplacePrototype, "undefined"},  // the box's prototype has none
   };
   for (const Case& c : cases) {
     Harness h;
@@ -110,6 +123,15 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
         case Change::PrototypeLength:
           ASSERT_TRUE(string_proto.set(act, str(cx, "length"), builtin("substring")));
           break;
+        case Change::HideSubstring:
+          string_proto.set_attributes(cx.mc, str(cx, "substring"), VERSION_8, Attribute::None);
+          break;
+        case Change::ReplacePrototype: {
+          const Value constructor = *cx.avm1.environment(c.version).global().get_local_stored(act, str(cx, "String"));
+          const Object bare = Object::make(cx.strings, Value(cx.avm1.environment(c.version).prototypes.object));
+          ASSERT_TRUE(constructor.as_object_unchecked().set(act, str(cx, "prototype"), Value(bare)));
+          break;
+        }
         case Change::SubstringGetter: {
           ASSERT_TRUE(string_proto.set(act, str(cx, "kept"), builtin("substring")));
           string_proto.add_property(cx.mc, str(cx, "substring"), native_fn(cx, substring_getter), std::nullopt,

@@ -24,6 +24,7 @@
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/prototype_lookup_cache.hpp"
 #include "core/avm1/scope.hpp"
+#include "core/avm1/string_method_memo.hpp"
 #include "core/avm1/value.hpp"
 
 namespace kestrune::avm1 {
@@ -198,6 +199,8 @@ public:
   NameLookupCache& name_lookup_cache() { return name_lookup_cache_; }
   // Where members read through prototype chains were found.
   PrototypeLookupCache& prototype_lookup_cache() { return prototype_lookup_cache_; }
+  // Where the members of string values were found.
+  StringMethodMemo& string_method_memo() { return string_method_memo_; }
   // The hashes of the member names hashed last.
   KeyHashMemo& key_hash_memo() { return key_hash_memo_; }
   // Forgets what the look-up caches and the memo remember, and the objects
@@ -205,6 +208,7 @@ public:
   void clear_lookup_caches() {
     name_lookup_cache_.clear();
     prototype_lookup_cache_.clear();
+    string_method_memo_.clear();
     key_hash_memo_.clear();
   }
 
@@ -239,6 +243,7 @@ public:
     tracer.trace(constant_pool_);
     name_lookup_cache_.trace(tracer);
     prototype_lookup_cache_.trace(tracer);
+    string_method_memo_.trace(tracer);
     key_hash_memo_.trace(tracer);
   }
 
@@ -262,6 +267,7 @@ private:
   CodeCache code_cache_;
   NameLookupCache name_lookup_cache_;
   PrototypeLookupCache prototype_lookup_cache_;
+  StringMethodMemo string_method_memo_;
   KeyHashMemo key_hash_memo_;
 };
 

@@ -7,6 +7,10 @@
 namespace kestrune::avm1::args {
 
 std::uint32_t to_uint32(double n) {
+  // Below 2^63 in magnitude the truncation is exact in 64 bits, whose low
+  // 32 bits are the truncation reduced modulo 2^32; NaN fails both tests.
+  if (n > -9223372036854775808.0 && n < 9223372036854775808.0)
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n));
   if (!std::isfinite(n)) return 0;
   const double m = std::fmod(std::trunc(n), 4294967296.0);
   return static_cast<std::uint32_t>(m < 0 ? m + 4294967296.0 : m);

@@ -21,12 +21,21 @@ using wstr::WStr;
 
 bool absent(std::span<const Value> args, std::size_t i) { return i >= args.size() || args[i].is_undefined(); }
 
+// ToString, a string value taken as it is without the call.
+Result<AvmString> text_of(Activation& activation, const Value& v) {
+  if (v.is_string()) [[likely]]
+    return v.as_string_unchecked();
+  return v.to_string(activation);
+}
+
 // The receiver is the object the method was called on, or a string value
 // called without its box (see unboxed_form).
-Result<AvmString> receiver_text(Activation& activation, Value self) { return self.to_string(activation); }
+Result<AvmString> receiver_text(Activation& activation, Value self) { return text_of(activation, self); }
 
 // An index argument: ToNumber then ToInt32, non-finite values 0.
 Result<std::int32_t> index_arg(Activation& activation, std::span<const Value> args, std::size_t i) {
+  if (i < args.size() && args[i].is_number()) [[likely]]
+    return args::to_int32(args[i].as_number_unchecked());
   return args::to_int32(OSTREL_TRY(args::at(args, i).to_number(activation)));
 }
 
@@ -96,7 +105,7 @@ Result<Value> concat(Activation& activation, Value self, std::span<const Value> 
 Result<Value> index_of(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   if (args.empty()) return Value();
-  const AvmString pattern = OSTREL_TRY(args[0].to_string(activation));
+  const AvmString pattern = OSTREL_TRY(text_of(activation, args[0]));
   std::int32_t start = 0;
   if (!absent(args, 1)) start = std::max(0, OSTREL_TRY(index_arg(activation, args, 1)));
   if (static_cast<std::uint32_t>(start) > s.len()) return Value(-1);
@@ -190,7 +199,12 @@ Result<Value> split(Activation& activation, Value self, std::span<const Value> a
 
 Result<Value> from_char_code(Activation& activation, Object, std::span<const Value> args) {
   // One unit, the usual call, gives the common one-unit string: the buffer
-  // is made only from the second unit on.
+  // is made only from the second unit on. A code of one unit's range (a
+  // Number from arithmetic, most often) is its own unit.
+  if (args.size() == 1 && args[0].is_number()) {
+    const double n = args[0].as_number_unchecked();
+    if (n >= 1 && n < 65536) return Value(AvmString::new_char(activation.strings(), static_cast<std::uint16_t>(n)));
+  }
   std::uint16_t first = 0;
   std::size_t count = 0;
   wstr::WString out;

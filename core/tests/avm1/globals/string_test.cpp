@@ -27,6 +27,13 @@ TEST(StringClass, MethodsIndexClampAndWrapRules) {
       {"abc", "charAt", {-1.0}, "''"},
       {"abc", "charAt", {3.0}, "''"},
       {"abc", "charAt", {kNaN}, "'a'"},
+      // Indices wrap modulo 2^32 like the script's integers, from any size.
+      {"abc", "charAt", {1.9}, "'b'"},
+      {"abc", "charAt", {-4294967294.0}, "'c'"},
+      {"abc", "charAt", {4294967298.5}, "'c'"},
+      {"abc", "charAt", {9223372036854775808.0}, "'a'"},
+      {"abc", "charAt", {9223372041149743104.0}, "'a'"},
+      {"abc", "charAt", {-kInf}, "'a'"},
       {"abc", "charCodeAt", {5.0}, "NaN", 4},
       {"abc", "charCodeAt", {5.0}, "0", 5},
       {"abc", "charCodeAt", {5.0}, "NaN", 6},
@@ -100,8 +107,16 @@ TEST(StringClass, ConstructorFunctionFormAndFromCharCode) {
       std::string_view expected;
     };
     for (const Codes& c : {Codes{{Value(72), Value(105)}, "'Hi'"}, Codes{{Value(72), Value(0), Value(105)}, "'H'"},
-                           Codes{{Value(65601)}, "'A'"}, Codes{{Value(72), Value(kNaN), Value(105)}, "'H'"}})
+                           Codes{{Value(65601)}, "'A'"}, Codes{{Value(72), Value(kNaN), Value(105)}, "'H'"},
+                           // One code: truncated, reduced to a unit; unit 0 ends the text.
+                           Codes{{Value(65.9)}, "'A'"}, Codes{{Value(-65471)}, "'A'"}, Codes{{Value(0.5)}, "''"},
+                           Codes{{Value(65536)}, "''"}, Codes{{Value(kInf)}, "''"}, Codes{{s(act, "66")}, "'B'"}})
       EXPECT_EQ(show(act, call_method(act, string_class, "fromCharCode", c.args)), c.expected);
+    // Past 2^63 a code is still reduced, not saturated: 2^63 + 2048.
+    const Value big = call_method(act, string_class, "fromCharCode", {Value(9223372036854777856.0)});
+    ASSERT_TRUE(big.is_string());
+    ASSERT_EQ(big.as_string_unchecked().len(), 1u);
+    EXPECT_EQ(big.as_string_unchecked().as_wstr().unit(0), 0x800);
     const Value wide = call_method(act, string_class, "fromCharCode", {Value(0x263A)});
     EXPECT_TRUE(wide.as_string_unchecked().is_wide());
   });
