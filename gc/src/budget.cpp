@@ -34,10 +34,22 @@ void Budget::give_back_working(std::size_t bytes) {
 }
 
 std::size_t Budget::room(std::size_t object_bytes) const {
-  // Everything counted, garbage too: memory that is left out when short is
-  // never the reason a script stops, so it may wait for the collection.
+  // Garbage still has its own bound, which the memory would count against.
+  const std::size_t alive = live_estimate(object_bytes);
   const std::size_t in_use = used(object_bytes);
-  return in_use >= limit_ ? 0 : limit_ - in_use;
+  const std::size_t hard = hard_limit();
+  const std::size_t under_limit = alive >= limit_ ? 0 : limit_ - alive;
+  const std::size_t under_bound = in_use >= hard ? 0 : hard - in_use;
+  return under_limit < under_bound ? under_limit : under_bound;
+}
+
+std::size_t Budget::live_estimate(std::size_t object_bytes) const {
+  // What the count found dead is still counted until a collection frees it;
+  // everything else counted may be alive.
+  const std::size_t in_use = used(object_bytes);
+  const std::size_t not_found_dead = in_use > dead_at_count_ ? in_use - dead_at_count_ : 0;
+  const std::size_t alive = live();
+  return not_found_dead > alive ? not_found_dead : alive;
 }
 
 void Budget::give_back(std::size_t bytes) {
@@ -49,6 +61,9 @@ void Budget::count_live(std::size_t alive, std::size_t object_bytes) {
   live_ = alive;
   reserved_since_ = 0;
   counted_at_ = used(object_bytes);
+  // Working memory is counted but seldom reached from what lives.
+  const std::size_t kept = saturating_add(alive, working_);
+  dead_at_count_ = counted_at_ > kept ? counted_at_ - kept : 0;
 }
 
 bool Budget::stale(std::size_t object_bytes, std::size_t bytes) const {

@@ -270,6 +270,29 @@ TEST(Budget, GarbageIsCollectedBeforeItCanExhaustTheBudget) {
   EXPECT_GT(arena->metrics().collections, 4u);
 }
 
+// Memory that is left out rather than refused is judged by what may be
+// alive: a long mutation's garbage leaves its room, what lives and what was
+// made since the last count take it, and garbage near its own bound leaves
+// only what is left under that bound.
+TEST(Budget, RoomLeftIsJudgedByWhatMayBeAlive) {
+  constexpr std::size_t kSlack = 64 * 1024;  // the buffers' own objects
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    root.buffers.push_back(*take(mc, 4 * kMiB));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(take(mc, kMiB).has_value()) << i;  // dropped at once
+    EXPECT_LE(mc.budget_room(), 6 * kMiB);
+    EXPECT_GT(mc.budget_room(), 6 * kMiB - kSlack);
+    // Kept after the last count: it counts at once.
+    root.buffers.push_back(*take(mc, 2 * kMiB));
+    EXPECT_LE(mc.budget_room(), 4 * kMiB);
+    EXPECT_GT(mc.budget_room(), 4 * kMiB - kSlack);
+    // Garbage up to a mebibyte short of four budgets.
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(take(mc, kMiB).has_value()) << i;
+    EXPECT_LE(mc.budget_room(), kMiB);
+    EXPECT_FALSE(mc.over_budget());
+  });
+}
+
 // Room lent past a passed budget lets a small request through, not a large
 // one, and the refusal that passed it stands once the room is given back.
 TEST(Budget, RoomLentPastThePassedBudgetIsBoundedAndGivenBack) {

@@ -39,8 +39,8 @@ bool DictionaryObject::has_object_key(Object key) const {
 }
 
 void DictionaryObject::set_by_object(gc::Mutation& mc, Object key, Value value) const {
-  if (ptr->dynamic_values().borrow_mut(mc, ptr)->insert(DynamicKey::object(key), value))
-    mc.add_external_debt(DynamicMap::kEntryBytes);
+  const std::size_t grown = ptr->dynamic_values().borrow_mut(mc, ptr)->insert_counted(DynamicKey::object(key), value);
+  if (grown > 0) mc.add_external_debt(grown);
 }
 
 void DictionaryObject::delete_by_object(gc::Mutation& mc, Object key) const {

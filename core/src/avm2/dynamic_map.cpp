@@ -100,6 +100,27 @@ bool DynamicMap::insert(const DynamicKey& key, Value value) {
   return true;
 }
 
+std::size_t DynamicMap::insert_counted(const DynamicKey& key, Value value) {
+  const std::size_t before = outside_bytes();
+  insert(key, value);
+  const std::size_t after = outside_bytes();
+  return after > before ? after - before : 0;
+}
+
+std::size_t DynamicMap::outside_bytes() const {
+  // A map of one member still holds room for four (the first insertion's
+  // reserve), which a count per member missed twice over in the many
+  // objects of one member (every function's prototype).
+  std::size_t bytes = gc::allocator_size(slots_.capacity() * sizeof(std::optional<Entry>));
+  if (index_) {
+    // The table's slots, a control byte each and a group of them past the end.
+    constexpr std::size_t kControlTail = 16;
+    bytes += gc::allocator_size(sizeof(Index)) +
+             gc::allocator_size(index_->capacity() * (sizeof(Index::value_type) + 1) + kControlTail);
+  }
+  return bytes;
+}
+
 std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
   const std::uint32_t slot = slot_of(key);
   if (slot == kNoSlot) return std::nullopt;

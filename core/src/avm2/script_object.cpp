@@ -142,7 +142,8 @@ void ScriptObject::set_dynamic_property(gc::Mutation& mc, Object o, AvmString na
 
 void ScriptObject::set_dynamic_property(gc::Mutation& mc, Object o, const DynamicKey& key, Value value) {
   require_dynamic(o);
-  if (o->dynamic_values().borrow_mut(mc, o.ptr())->insert(key, value)) mc.add_external_debt(DynamicMap::kEntryBytes);
+  if (const std::size_t grown = o->dynamic_values().borrow_mut(mc, o.ptr())->insert_counted(key, value))
+    mc.add_external_debt(grown);
 }
 
 std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Object o, AvmString name) {

@@ -58,8 +58,8 @@ struct Defaults {
     if (!key || o->instance_class()->is_sealed())
       return std::unexpected(
           error_messages::make_reference_error(cx, ReferenceErrorKind::CreateProperty, name, o->instance_class()));
-    if (o->dynamic_values().borrow_mut(cx.mc, o.ptr())->insert(*key, value))
-      cx.mc.add_external_debt(DynamicMap::kEntryBytes);
+    if (const std::size_t grown = o->dynamic_values().borrow_mut(cx.mc, o.ptr())->insert_counted(*key, value))
+      cx.mc.add_external_debt(grown);
     return {};
   }
   static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {

@@ -129,6 +129,23 @@ TEST_F(Avm2Test, ManyRemovalsCompactTheMap) {
   });
 }
 
+// What a map's insertions count against the budget as it grows is what its
+// trace reports after them, index included; a replaced value adds nothing,
+// and even a map of one member counts the room its slots hold.
+TEST_F(Avm2Test, WhatAGrowingMapCountsIsWhatItTakes) {
+  run([&](Context&, testing::TestRoot&) {
+    DynamicMap map;
+    std::size_t counted = map.insert_counted(DynamicKey::index(0), Value(0));
+    EXPECT_GE(counted, 4 * sizeof(DynamicMap::Entry));
+    for (std::uint32_t i = 1; i < 100; ++i) {
+      counted += map.insert_counted(DynamicKey::index(i), Value(static_cast<std::int32_t>(i)));
+      EXPECT_EQ(counted, map.outside_bytes()) << i;
+    }
+    EXPECT_EQ(map.insert_counted(DynamicKey::index(7), Value(70)), 0u);
+    EXPECT_GT(map.outside_bytes(), 100 * sizeof(DynamicMap::Entry));
+  });
+}
+
 // Small maps search their slots, larger ones keep an index, and a compaction
 // can take a map back to searching: each way finds a key by an equal string
 // of its own, tells a string from an index key, and keeps insertion order.

@@ -78,8 +78,13 @@ public:
   void give_back_working(std::size_t bytes);
   // What is left before the limit, asking nothing: for memory a movie
   // declares that is left out rather than refused (its absence stops no
-  // script).
+  // script). Judged by what may be alive (`live_estimate`), so that a long
+  // script's garbage does not leave such memory out.
   std::size_t room(std::size_t object_bytes) const;
+  // What may be alive now: what the last count found alive, with the
+  // working memory under way and everything counted since (which may all
+  // still live), never more than is counted in all.
+  std::size_t live_estimate(std::size_t object_bytes) const;
   // Outside memory that was taken without asking (its size was not the
   // script's choice); it counts all the same.
   void add_external(std::size_t bytes) { external_ = saturating_add(external_, bytes); }
@@ -127,6 +132,7 @@ private:
   std::size_t external_ = 0;
   std::size_t live_ = 0;        // found alive by the last count
   std::size_t counted_at_ = 0;  // what was counted then
+  std::size_t dead_at_count_ = 0;  // of that, what the count found dead
   std::size_t reserved_since_ = 0;  // reserved since then
   std::size_t working_ = 0;     // working memory of work under way
   bool refused_ = false;

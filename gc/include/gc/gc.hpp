@@ -86,7 +86,8 @@ public:
   // larger bound of garbage (gc/budget.hpp).
   bool over_budget() const { return heap_.poll_budget(); }
   std::size_t budget() const { return heap_.budget(); }
-  // The bytes left under the budget; asking this refuses nothing.
+  // The bytes left under the budget for what may be alive (garbage a long
+  // script made does not shrink it); asking this refuses nothing.
   std::size_t budget_room() const { return heap_.budget_room(); }
   // Marks the budget passed when memory ran out without a refusal (the
   // system allocator failed), so the scripts are stopped as at the budget.

@@ -144,7 +144,11 @@ public:
     return true;
   }
   void give_back_working(std::size_t bytes) { budget_.give_back_working(bytes); }
-  std::size_t budget_room() const { return budget_.room(live_bytes_); }
+  // Judged by what may be alive, a stale count taken anew first as a poll does.
+  std::size_t budget_room() {
+    recount_if_stale(0);
+    return budget_.room(live_bytes_);
+  }
   // The budget's judgement as it stands, taking no new count (between
   // mutations, where a collection is the better count).
   bool over_budget() const { return budget_.exceeded(live_bytes_); }

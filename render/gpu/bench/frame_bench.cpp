@@ -3,9 +3,13 @@
 // the list and records it into chunks; the second runs the whole frame (caches
 // none, draw passes encoded, one submission) on a 256 x 256 texture target,
 // with the wait for the GPU between frames left out of the timing; an empty
-// list gives the fixed cost of a frame.
+// list gives the fixed cost of a frame. The third gives, for frames of many
+// small draws that all move from one frame to the next, the longest the
+// frame's work runs without asking the host whether to stop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -118,8 +122,55 @@ void BM_SubmitClockFaceFrame(benchmark::State& state) {
   }
 }
 
+// `count` small shapes in a grid, all shifted by a pixel on odd frames.
+CommandList many_draws(const Fixture& f, int count, int frame) {
+  CommandList list;
+  for (int i = 0; i < count; ++i) {
+    Transform t;
+    t.matrix = Matrix{1.0f, 0.0f, 0.0f, 1.0f, swf::Twips(((i % 200) + frame % 2) * 20),
+                      swf::Twips(((i / 200) % 250) * 20)};
+    list.render_shape(f.shapes[static_cast<std::size_t>(i) % f.shapes.size()], t);
+  }
+  return list;
+}
+
+void BM_LongestStretchBetweenAsks(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Fixture f;
+  if (!open(f, state)) return;
+  const int count = static_cast<int>(state.range(0));
+  Clock::time_point last;
+  double longest = 0;
+  std::uint64_t asks = 0;
+  const auto note = [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  };
+  f.backend->set_work_interrupt([&] {
+    note();
+    ++asks;
+    return false;
+  });
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CommandList list = many_draws(f, count, frame++);
+    state.ResumeTiming();
+    last = Clock::now();
+    f.backend->submit_frame(swf::Color{255, 255, 255, 255}, std::move(list), {});
+    note();
+    state.PauseTiming();
+    (void)f.descriptors->device.poll(::gpu::Maintain::wait());
+    state.ResumeTiming();
+  }
+  state.counters["longest_ms"] = longest;
+  state.counters["asks_per_frame"] = static_cast<double>(asks) / static_cast<double>(frame);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LongestStretchBetweenAsks)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_BuildAndRecordClockFace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitClockFaceFrame)
     ->Args({static_cast<int>(StageQuality::Low), 0})

@@ -4,7 +4,9 @@
 // the target's next image (by an image copy where the target takes one; a
 // target that only reads its frames back reads the kept image itself),
 // everything recorded since the last submission submitted at once, then
-// presented.
+// presented. The frame's own drawing is recorded into an encoder of its own
+// behind the upload batch, so that a frame the host stops halfway (a run
+// that ends) is dropped whole while the batch still reaches the GPU.
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
 #include "render/gpu/log_targets.hpp"
@@ -48,13 +50,15 @@ void GpuRenderBackend::draw_cache_entry(BitmapCacheEntry entry) {
   count_offscreen_operation();
 }
 
-base::Result<void, ::gpu::Error> GpuRenderBackend::submit_with_frame(RenderTargetFrame frame) {
+base::Result<void, ::gpu::Error> GpuRenderBackend::submit_with_frame(RenderTargetFrame frame,
+                                                                     ::gpu::CommandEncoder batch) {
   staging_belt_.finish();
   pending_count_ = 0;
   ::gpu::CommandEncoder fresh = OSTREL_TRY(descriptors_->device.create_command_encoder("upload batch"));
-  ::gpu::CommandEncoder old = std::exchange(command_encoder_, std::move(fresh));
+  ::gpu::CommandEncoder drawing = std::exchange(command_encoder_, std::move(fresh));
   std::vector<::gpu::CommandBuffer> buffers;
-  buffers.push_back(OSTREL_TRY(old.finish()));
+  buffers.push_back(OSTREL_TRY(batch.finish()));
+  buffers.push_back(OSTREL_TRY(drawing.finish()));
   last_submission_ = OSTREL_TRY(
       target_->submit(descriptors_->device, descriptors_->queue, std::move(buffers), std::move(frame)));
   return {};
@@ -142,8 +146,9 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
   OSTREL_TRY(ensure_kept_image());
   std::optional<std::vector<::gpu::PixelRect>> areas;
   if (partial_redraw_ && kept_record_ && record) {
-    areas = damaged_areas(*kept_record_, *record, size.width, size.height);
+    areas = damaged_areas(*kept_record_, *record, size.width, size.height, frame_stop_);
   }
+  if (frame_stop_ != nullptr && frame_stop_->stopped()) return {};
   // The commands the redrawn areas take from the kept samples.
   std::size_t from = 0;
   if (!areas) {
@@ -161,10 +166,11 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
     for (const ::gpu::PixelRect& r : *areas) {
       if (from > 0) {
         OSTREL_TRY(surface_.draw_commands(ExistingOverSamples{*kept_, bottom_->samples}, context,
-                                          command_list_within(commands, r, from), LayerParentNone{}, r));
+                                          command_list_within(commands, r, from, frame_stop_), LayerParentNone{},
+                                          r));
       } else {
         OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context,
-                                          command_list_within(commands, r), LayerParentNone{}, r));
+                                          command_list_within(commands, r, 0, frame_stop_), LayerParentNone{}, r));
       }
     }
   }
@@ -232,6 +238,14 @@ void GpuRenderBackend::prepare_frames() {
   if (!prepared) base::log::warn(LOG_TARGET_BACKEND, "Frame images could not be prepared: {}", prepared.error().message);
 }
 
+base::Result<void, ::gpu::Error> GpuRenderBackend::draw_frame(swf::Color clear, CommandList commands,
+                                                              std::optional<FrameRecord> record,
+                                                              RenderTargetFrame& frame) {
+  OSTREL_TRY(draw_into_kept_frame(clear, std::move(commands), std::move(record)));
+  if (frame_stop_ != nullptr && frame_stop_->stopped()) return {};
+  return show_kept_frame(frame);
+}
+
 void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                                     std::vector<BitmapCacheEntry> cache_entries) {
   base::log::debug(LOG_TARGET_BACKEND, "submit_frame");
@@ -248,25 +262,42 @@ void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
     return;
   }
   std::optional<FrameRecord> record = FrameRecord::of(clear, commands, cache_entries);
+  // The caches are drawn whole, stop or not: they were marked clean.
   for (BitmapCacheEntry& entry : cache_entries) draw_cache_entry(std::move(entry));
-  auto drawn = [&]() -> base::Result<void, ::gpu::Error> {
-    OSTREL_TRY(draw_into_kept_frame(clear, std::move(commands), std::move(record)));
-    return show_kept_frame(*frame);
-  }();
-  if (!drawn) {
-    // Out of GPU memory, most likely: the frame is not shown, the offscreen
-    // work recorded for it still goes to the GPU.
-    base::log::error(LOG_TARGET_BACKEND, "Frame could not be drawn: {}", drawn.error().message);
+  auto frame_encoder = descriptors_->device.create_command_encoder("frame");
+  if (!frame_encoder) {
+    base::log::error(LOG_TARGET_BACKEND, "Frame could not be drawn: {}", frame_encoder.error().message);
     forget_kept_frame();
-    if (auto flushed = flush_upload_batch(); !flushed) {
-      base::log::error(LOG_TARGET_BACKEND, "Upload batch could not be submitted: {}", flushed.error().message);
+    finish_frame();
+    return;
+  }
+  ::gpu::CommandEncoder batch = std::exchange(command_encoder_, std::move(*frame_encoder));
+  RecordingStop stop(work_interrupt_);
+  frame_stop_ = &stop;
+  auto drawn = draw_frame(clear, std::move(commands), std::move(record), *frame);
+  frame_stop_ = nullptr;
+  if (!drawn || stop.stopped()) {
+    // The frame's drawing is dropped unsubmitted; the upload batch before it
+    // (the offscreen work, the caches) stays open for the next submission.
+    command_encoder_ = std::move(batch);
+    forget_kept_frame();
+    last_redrawn_areas_.reset();
+    if (!drawn) {
+      // Out of GPU memory, most likely: the frame is not shown, the offscreen
+      // work recorded for it still goes to the GPU.
+      base::log::error(LOG_TARGET_BACKEND, "Frame could not be drawn: {}", drawn.error().message);
+      if (auto flushed = flush_upload_batch(); !flushed) {
+        base::log::error(LOG_TARGET_BACKEND, "Upload batch could not be submitted: {}", flushed.error().message);
+      }
+    } else {
+      base::log::debug(LOG_TARGET_BACKEND, "Frame not shown: the host said stop while it was recorded");
     }
     finish_frame();
     return;
   }
   // A target whose image missed the frame before is given everything.
   if (target_holds_kept_) frame->changed = last_redrawn_areas_;
-  auto submitted = submit_with_frame(std::move(*frame));
+  auto submitted = submit_with_frame(std::move(*frame), std::move(batch));
   if (!submitted) base::log::error(LOG_TARGET_BACKEND, "Frame could not be submitted: {}", submitted.error().message);
   target_holds_kept_ = submitted && target_->keeps_its_image();
   finish_frame();

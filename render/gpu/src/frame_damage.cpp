@@ -147,10 +147,12 @@ double growth_of(const ::gpu::PixelRect& a, const ::gpu::PixelRect& b) {
 // kept area it grows least (or kept itself while there is room and nothing
 // takes it for free): the pairwise join below costs the cube of its count,
 // and a frame that changes thousands of draws must not wait on it.
-void sweep_areas(std::vector<::gpu::PixelRect>& areas) {
+void sweep_areas(std::vector<::gpu::PixelRect>& areas, RecordingStop* stop) {
   std::vector<::gpu::PixelRect> kept;
   kept.reserve(kSweepAreas);
   for (const ::gpu::PixelRect& next : areas) {
+    // Each box is a draw's worth of the step (or one band of one).
+    if (stop != nullptr && stop->after()) break;
     std::size_t best = 0;
     double best_growth = INFINITY;
     for (std::size_t k = 0; k < kept.size() && best_growth > 0; ++k) {
@@ -168,8 +170,8 @@ void sweep_areas(std::vector<::gpu::PixelRect>& areas) {
 
 // Joins the two areas whose joint box grows least beyond their own, while
 // joining costs nothing or there are too many.
-void join_areas(std::vector<::gpu::PixelRect>& areas) {
-  if (areas.size() > kSweepAreas) sweep_areas(areas);
+void join_areas(std::vector<::gpu::PixelRect>& areas, RecordingStop* stop) {
+  if (areas.size() > kSweepAreas) sweep_areas(areas, stop);
   while (areas.size() > 1) {
     std::size_t best_i = 0, best_j = 1;
     double best_growth = INFINITY;
@@ -194,10 +196,11 @@ namespace {
 // copied whole.
 template <typename Keep>
 CommandList copy_commands_where(const CommandList& list, const Keep& keep, std::size_t first = 0,
-                                std::size_t end = SIZE_MAX) {
+                                std::size_t end = SIZE_MAX, RecordingStop* stop = nullptr) {
   CommandList copy;
   const auto& commands = list.commands();
   for (std::size_t i = first; i < std::min(end, commands.size()); ++i) {
+    if (stop != nullptr && stop->after()) break;
     const Command& command = commands[i];
     std::visit(
         [&](const auto& c) {
@@ -245,7 +248,8 @@ CommandList command_list_start(const CommandList& list, std::size_t count) {
   return copy_commands_where(list, [](const FrameRecord::Entry&) { return true; }, 0, count);
 }
 
-CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first) {
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first,
+                                RecordingStop* stop) {
   const Box kept_box{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.x + area.width),
                      static_cast<float>(area.y + area.height)};
   // A draw whose box, grown by the margin, misses the area leaves every pixel
@@ -257,7 +261,7 @@ CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect&
     const Box reach = grown(*box, kDamageMargin);
     return !(reach.x_max <= kept_box.x_min || reach.x_min >= kept_box.x_max || reach.y_max <= kept_box.y_min ||
              reach.y_min >= kept_box.y_max);
-  }, first);
+  }, first, SIZE_MAX, stop);
 }
 
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
@@ -279,13 +283,15 @@ namespace {
 // the share of the frame where a whole redraw costs less.
 std::optional<std::vector<::gpu::PixelRect>> areas_of(const FrameRecord& before, const std::vector<std::size_t>& at_before,
                                                       const FrameRecord& after, const std::vector<std::size_t>& at_after,
-                                                      std::uint32_t width, std::uint32_t height) {
+                                                      std::uint32_t width, std::uint32_t height,
+                                                      RecordingStop* stop = nullptr) {
   std::vector<::gpu::PixelRect> areas;
   auto add_box = [&](const Box& box) {
     if (auto pixels = pixels_of(grown(box, kDamageMargin), width, height)) areas.push_back(*pixels);
   };
   auto add = [&](const std::vector<FrameRecord::Entry>& entries, const std::vector<std::size_t>& indices) {
     for (std::size_t i : indices) {
+      if (stop != nullptr && stop->after()) return;
       const std::optional<Box> box = entry_bounds(entries[i]);
       if (!box) continue;
       const auto local = local_box(entries[i]);
@@ -299,7 +305,9 @@ std::optional<std::vector<::gpu::PixelRect>> areas_of(const FrameRecord& before,
   };
   add(before.entries(), at_before);
   add(after.entries(), at_after);
-  join_areas(areas);
+  if (stop != nullptr && stop->stopped()) return std::nullopt;
+  join_areas(areas, stop);
+  if (stop != nullptr && stop->stopped()) return std::nullopt;
   double total = 0;
   for (const ::gpu::PixelRect& r : areas) total += area(r);
   if (total > kFullRedrawShare * static_cast<double>(width) * height) return std::nullopt;
@@ -309,10 +317,11 @@ std::optional<std::vector<::gpu::PixelRect>> areas_of(const FrameRecord& before,
 }  // namespace
 
 std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
-                                                           std::uint32_t width, std::uint32_t height) {
+                                                           std::uint32_t width, std::uint32_t height,
+                                                           RecordingStop* stop) {
   const std::optional<ChangedEntries> changed = changed_entries(before, after);
   if (!changed) return std::nullopt;
-  return areas_of(before, changed->before, after, changed->after, width, height);
+  return areas_of(before, changed->before, after, changed->after, width, height, stop);
 }
 
 std::size_t common_plain_start(const FrameRecord& a, const FrameRecord& b, std::size_t limit) {

@@ -261,7 +261,10 @@ base::Result<void, ::gpu::Error> Surface::run_draw_chunk(CommandTarget& target, 
   GpuPassEncoder encoder(pass);
   CommandRenderer renderer(encoder, *pipelines_, context.descriptors, context.transforms, num_masks,
                            chunk.needs_stencil, mask_state);
-  for (const RecordedCommand& command : chunk.draws) renderer.execute(command);
+  for (const RecordedCommand& command : chunk.draws) {
+    if (context.stop_after_draw()) break;
+    renderer.execute(command);
+  }
   num_masks = renderer.num_masks();
   mask_state = renderer.mask_state();
   pass.end();
@@ -345,6 +348,7 @@ base::Result<CommandTarget, ::gpu::Error> Surface::draw_commands(RenderTargetMod
   std::uint32_t num_masks = 0;
   MaskState mask_state = MaskState::NoMask;
   for (Chunk& chunk : chunks) {
+    if (context.stopped()) return target;
     if (auto* draw = std::get_if<DrawChunk>(&chunk)) {
       OSTREL_TRY(run_draw_chunk(target, context, std::move(*draw), num_masks, mask_state));
     } else if (auto* blend = std::get_if<BlendChunk>(&chunk)) {

@@ -111,5 +111,72 @@ TEST_F(FrameTest, WithoutAWindowImageTheCachesAreStillRedrawnAndNothingIsPresent
   EXPECT_EQ(target_->submits, 1);
 }
 
+// A host that says stop while a frame of many draws is compared with the
+// last one or recorded: the frame is not submitted (the window keeps the
+// frame before), its caches still reach the GPU with the next submission,
+// and the next frame is drawn whole. The host is asked no more once it said
+// stop. Both when the frame changes the structure of the list (a whole
+// redraw) and when it moves every draw (the damage of each is taken first).
+TEST_F(FrameTest, AFrameTheHostStopsWhileItIsRecordedIsNotShown) {
+  const ShapeHandle red = solid_rect(0, 0, 8, 4, swf::Color{255, 0, 0, 255});
+  const auto many_draws = [&](int count, double x) {
+    CommandList list;
+    for (int i = 0; i < count; ++i) list.render_shape(red, testing::translated(x, 0));
+    return list;
+  };
+  constexpr int kDraws = 3 * static_cast<int>(RecordingStop::kDrawsBetweenAsks);
+  for (const bool moved : {false, true}) {
+    make_backend(8, 4);
+    backend_->submit_frame(swf::Color{0, 0, 255, 255}, moved ? many_draws(kDraws, 4) : CommandList{}, {});
+    const int submits = target_->submits;
+    const std::vector<std::uint8_t> before = target_->read_back();
+    int asks = 0;
+    backend_->set_work_interrupt([&] { return ++asks > 1; });
+    // A frame with a cache is never compared: only the whole redraw has one.
+    const BitmapHandle cache = *backend_->create_empty_texture(4, 4);
+    std::vector<BitmapCacheEntry> entries;
+    CommandList frame = many_draws(kDraws, 0);
+    if (!moved) {
+      entries.push_back(BitmapCacheEntry{cache, CommandList{}, swf::Color{255, 0, 255, 255}, {}});
+      frame.render_bitmap(cache, Transform{}, false, PixelSnapping::Auto);
+    }
+    backend_->submit_frame(swf::Color{0, 255, 0, 255}, std::move(frame), std::move(entries));
+    EXPECT_EQ(asks, 2) << moved;
+    EXPECT_EQ(target_->submits, submits) << moved;
+    EXPECT_EQ(target_->read_back(), before) << moved;
+    EXPECT_FALSE(backend_->has_kept_frame()) << moved;
+    if (!moved) {
+      const auto cached = read_bitmap(cache);
+      ASSERT_EQ(cached.size(), 64u);
+      EXPECT_EQ(pixel_at(cached, 4, 1, 1), (Rgba{255, 0, 255, 255}));
+    }
+    // The next frame, with nobody to ask, is drawn whole and shown.
+    backend_->set_work_interrupt({});
+    backend_->submit_frame(swf::Color{0, 255, 0, 255}, many_draws(kDraws, 0), {});
+    EXPECT_EQ(target_->submits, submits + 1) << moved;
+    EXPECT_TRUE(every_pixel_is(target_->read_back(), Rgba{255, 0, 0, 255})) << moved;
+    EXPECT_FALSE(backend_->last_redrawn_areas().has_value()) << moved;
+  }
+}
+
+// The recording of a list stops within a piece of draws of the host's word.
+TEST_F(FrameTest, TheRecordingOfAListEndsSoonAfterTheHostSaysStop) {
+  const ShapeHandle red = solid_rect(0, 0, 8, 4, swf::Color{255, 0, 0, 255});
+  constexpr std::size_t kPiece = RecordingStop::kDrawsBetweenAsks;
+  CommandList list;
+  for (std::size_t i = 0; i < 3 * kPiece; ++i) list.render_shape(red, Transform{});
+  int asks = 0;
+  RecordingStop stop([&] { return ++asks > 1; });
+  DrawContext context = backend_->draw_context(backend_->texture_pool());
+  context.stop = &stop;
+  std::size_t recorded = 0;
+  for (const Chunk& chunk : chunk_blends(std::move(list), context, {StageQuality::Low, 8, 4}, LayerParentNone{}))
+    recorded += std::get<DrawChunk>(chunk).draws.size();
+  EXPECT_TRUE(stop.stopped());
+  EXPECT_EQ(asks, 2);
+  EXPECT_GE(recorded, kPiece);
+  EXPECT_LT(recorded, 2 * kPiece);
+}
+
 }  // namespace
 }  // namespace render::gpu

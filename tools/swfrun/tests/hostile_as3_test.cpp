@@ -487,6 +487,20 @@ TEST(HostileAs3, GarbageMadeByOneLongScriptDoesNotStopIt) {
   EXPECT_LT(run.peak_resident_bytes, kResidentScale * (4 * kBudget + 200 * kMiB));
 }
 
+// The bound of garbage still holds within one script: ten million small
+// objects made and dropped in one function pass four budgets before a
+// collection can run, and the function is stopped there with the budget's
+// line, within that bound and twice the script time limit.
+TEST(HostileAs3, GarbageOfOneScriptPastFourBudgetsStopsIt) {
+  constexpr double kLimit = 60;
+  const auto run = run_hostile(movie("GarbageObjectsLong"), "--frames 2 --script-limit 60", 2 * kLimit);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(has_budget_line(run.out)) << run.out.substr(0, 2000);
+  EXPECT_FALSE(has(run.out, "made ")) << run.out.substr(0, 2000);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * (4 * kBudget + 200 * kMiB));
+}
+
 // What a movie's objects hold outside the arena counts against the budget:
 // an array's slots as they grow (ten million pushed pass it), each closure's
 // copy of its scopes (a million-deep prototype chain made through fresh

@@ -17,6 +17,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "common/avm_string.hpp"
+#include "gc/budget.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/avm2/value.hpp"
 
@@ -86,13 +87,16 @@ public:
 
   bool contains_key(const DynamicKey& key) const { return slot_of(key) != kNoSlot; }
   const Value* get(const DynamicKey& key) const;
-  // What one entry takes outside the arena, about, as the memory budget
-  // counts it: its slot and its node of the index.
-  static constexpr std::size_t kEntryBytes = 96;
 
   // A new key is enumerable; a replaced value keeps its flag. True for a new
-  // key (the caller counts kEntryBytes against the memory budget).
+  // key.
   bool insert(const DynamicKey& key, Value value);
+  // The same insertion; the bytes the map took outside the arena for it (its
+  // slots or its index grown), which the caller counts against the memory
+  // budget.
+  std::size_t insert_counted(const DynamicKey& key, Value value);
+  // What the map's slots and index take from the system allocator.
+  std::size_t outside_bytes() const;
   std::optional<Removed> remove(const DynamicKey& key);
   bool set_enumerable(const DynamicKey& key, bool enumerable);
   bool is_enumerable(const DynamicKey& key) const;
@@ -113,7 +117,7 @@ public:
   }
 
   void trace(gc::Tracer& tracer) const {
-    tracer.count_external(live_ * kEntryBytes);
+    tracer.count_external(outside_bytes());
     for (const auto& slot : slots_) {
       if (!slot) continue;
       if (!weak_object_keys_ || slot->key.form() != DynamicKey::Form::Object) slot->key.trace(tracer);

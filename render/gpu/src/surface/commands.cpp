@@ -345,7 +345,10 @@ std::vector<Chunk> CommandRecorder::finish() && {
 }
 
 void execute_command_list(CommandList commands, CommandRecorder& recorder) {
-  for (Command& command : std::move(commands).take_commands()) recorder.execute(std::move(command));
+  for (Command& command : std::move(commands).take_commands()) {
+    if (recorder.stop_after_draw()) return;
+    recorder.execute(std::move(command));
+  }
 }
 
 std::vector<Chunk> chunk_blends(CommandList commands, DrawContext& context, RecorderSettings settings,

@@ -4,6 +4,7 @@
 // per-draw transforms buffer and the upload batch (one open encoder, a staging
 // belt and a count of pending offscreen operations).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "render/gpu/buffer_pool.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/dynamic_transforms.hpp"
+#include "render/gpu/recording_stop.hpp"
 #include "render/gpu/surface.hpp"
 #include "render/gpu/sync_handle.hpp"
 #include "render/gpu/target.hpp"
@@ -37,11 +39,14 @@ public:
   TypeId type_id() const override { return type_id_of<GpuRenderBackend>(); }
   ViewportDimensions viewport_dimensions() const override;
   void set_viewport_dimensions(ViewportDimensions dimensions) override;
-  // Asked between a long tessellation's fills and between the short waits for
-  // a frame the GPU is drawing.
+  // Asked between a long tessellation's fills, between pieces of a frame's
+  // draws as the frame is compared and recorded (a frame stopped there is
+  // not shown, and nothing of it is submitted) and between the short waits
+  // for a frame the GPU is drawing.
   void set_work_interrupt(std::function<bool()> interrupt) override {
     if (target_) target_->set_wait_interrupt(interrupt);
-    shape_tessellator_.set_interrupt(std::move(interrupt));
+    shape_tessellator_.set_interrupt(interrupt);
+    work_interrupt_ = std::move(interrupt);
   }
   ShapeHandle register_shape(ShapePaths shape, BitmapSource& bitmap_source) override;
   ShapeHandle register_shape_with_scale(ShapePaths shape, BitmapSource& bitmap_source, float scale) override;
@@ -116,7 +121,7 @@ public:
   const std::shared_ptr<ReadBackPool>& offscreen_buffer_pool() const { return offscreen_buffer_pool_; }
   // The render context of the upload batch, drawing its intermediates from `pool`.
   DrawContext draw_context(TexturePool& pool) {
-    return DrawContext{*descriptors_, dynamic_transforms_, pool, command_encoder_, staging_belt_};
+    return DrawContext{*descriptors_, dynamic_transforms_, pool, command_encoder_, staging_belt_, frame_stop_};
   }
 
 private:
@@ -161,8 +166,14 @@ private:
   // reads frames back, else into its image by a plain copy where the image
   // takes one, else by a drawing pass over it.
   base::Result<void, ::gpu::Error> show_kept_frame(RenderTargetFrame& frame);
-  // Submits the batch with the frame's image and presents it.
-  base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
+  // Draws the frame's list into the kept image and puts it into the frame,
+  // recorded into the open encoder.
+  base::Result<void, ::gpu::Error> draw_frame(swf::Color clear, CommandList commands,
+                                              std::optional<FrameRecord> record, RenderTargetFrame& frame);
+  // Submits `batch` (the upload batch recorded before the frame) and the open
+  // encoder, which holds the frame's drawing, with the frame's image, and
+  // presents it.
+  base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame, ::gpu::CommandEncoder batch);
   void finish_frame();
 
   std::shared_ptr<Descriptors> descriptors_;
@@ -204,6 +215,9 @@ private:
   std::uint32_t bottom_steady_ = 0;
   std::uint32_t bottom_builds_ = 0;
   std::optional<std::uint32_t> high_quality_samples_;
+  std::function<bool()> work_interrupt_;
+  // The host's word while a frame's list is compared and recorded.
+  RecordingStop* frame_stop_ = nullptr;
 };
 
 // "low", "medium", ..., "16x16linear".

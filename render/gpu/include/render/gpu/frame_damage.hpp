@@ -11,6 +11,7 @@
 #include "gpu/command_encoder.hpp"
 #include "render/frame_record.hpp"
 #include "render/gpu/mesh.hpp"
+#include "render/gpu/recording_stop.hpp"
 
 namespace render::gpu {
 
@@ -44,8 +45,10 @@ CommandList command_list_start(const CommandList& list, std::size_t count);
 
 // The commands of `list` from its top-level command `first` on that can change
 // a pixel of `area` (a scissor): the top-level draws whose box misses it are
-// left out, everything else is copied.
-CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first = 0);
+// left out, everything else is copied. A stop said on the way ends the copy
+// there.
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first = 0,
+                                RecordingStop* stop = nullptr);
 
 // The device-pixel box of what an entry draws; none for an entry that draws
 // nothing. The box of a marker or an unknown kind is unbounded.
@@ -53,9 +56,11 @@ std::optional<Box> entry_bounds(const FrameRecord::Entry& entry);
 
 // What to redraw of a `width` x `height` frame. None: the whole frame (the
 // difference cannot bound the change, or bounding it saves too little). An
-// empty list: nothing changed.
+// empty list: nothing changed. The changed draws are counted on `stop`; a
+// stop said on the way answers none at once.
 std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
-                                                           std::uint32_t width, std::uint32_t height);
+                                                           std::uint32_t width, std::uint32_t height,
+                                                           RecordingStop* stop = nullptr);
 
 // How many top-level commands, at most `limit`, both records start with over
 // the same background that are the same plain draws (shapes, bitmaps,

@@ -19,6 +19,7 @@
 #include "render/gpu/buffer_pool.hpp"
 #include "render/gpu/mesh.hpp"
 #include "render/gpu/pipelines.hpp"
+#include "render/gpu/recording_stop.hpp"
 #include "render/gpu/texture.hpp"
 #include "render/gpu/transforms_record.hpp"
 
@@ -39,13 +40,20 @@ std::int32_t snap_to_pixel(std::int32_t twips);
 // The bitmap's matrix under its pixel snapping.
 Matrix snap_bitmap_matrix(Matrix matrix, PixelSnapping snapping);
 
-// Everything a draw records into, borrowed from the backend for one render.
+// Everything a draw records into, borrowed from the backend for one render,
+// and the host's word on stopping (none: the render runs to its end). A
+// stopped render records no further draw; its encoder is never submitted.
 struct DrawContext {
   Descriptors& descriptors;
   DynamicTransforms& transforms;
   TexturePool& texture_pool;
   ::gpu::CommandEncoder& encoder;
   ::gpu::StagingBelt& belt;
+  RecordingStop* stop;
+
+  // One more draw handled; true once the host has said stop.
+  bool stop_after_draw() const { return stop != nullptr && stop->after(); }
+  bool stopped() const { return stop != nullptr && stop->stopped(); }
 };
 
 // What Alpha and Erase blends read as their parent: no layer, the list being
@@ -141,6 +149,8 @@ public:
   CommandRecorder(DrawContext& context, RecorderSettings settings, LayerParent layer_parent);
 
   void execute(Command command);
+  // One more command handled; true once the host has said stop.
+  bool stop_after_draw() const { return context_.stop_after_draw(); }
   // The chunks, the last Draw chunk included when it holds any draw.
   std::vector<Chunk> finish() &&;
 
