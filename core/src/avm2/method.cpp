@@ -244,6 +244,12 @@ void Method::set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<V
     for (const std::optional<gc::Gc<Class>>& cls : method->signature_->params)
       content.argument_tags.push_back(argument_tag(cls));
   }
+  content.runs_unchecked = !content.outer_classes && content.proven_height &&
+                           *content.proven_height <= content.window_length - content.num_locals;
+  content.enters_directly =
+      content.runs_unchecked && content.copies_arguments && !method->is_initializer() && !method->native_;
+  content.param_count = static_cast<std::uint32_t>(content.argument_tags.size());
+  content.domain = (*method->tu_)->domain();
   gc::Gc<Method>::write(mc, method).verified_info_ = info;
 }
 

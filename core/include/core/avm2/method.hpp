@@ -100,6 +100,8 @@ public:
   std::uint8_t flags() const { return record_ ? record_->flags : 0; }
   // The operations of a bytecode method, once verified.
   std::optional<gc::Gc<VerifiedInfo>> verified_info() const { return verified_info_; }
+  // The same, for the call path: null before the first call's verification.
+  const VerifiedInfo* verified_body() const { return verified_info_ ? verified_info_->get() : nullptr; }
   // Stores the op list, with the window size the method's calls take.
   static void set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info);
 

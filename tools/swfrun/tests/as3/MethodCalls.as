@@ -44,6 +44,17 @@ package {
         }
       }
       trace("inner handler", calls.catchInside(2), calls.catchInside(-1));
+      // The calls running when an error is made are in its stack trace.
+      try {
+        calls.throwAt(2);
+      } catch (e:Error) {
+        trace(e.getStackTrace());
+      }
+      // Calls without end are refused with a stack overflow the caller
+      // catches; every call is given back, so a second descent goes as deep
+      // as the first.
+      const first:int = calls.descend();
+      trace("overflow", first > 100, first == calls.descend());
     }
   }
 }
@@ -77,6 +88,20 @@ class Calls {
   public function throwAt(depth:int):int {
     if (depth == 0) throw new Error("from the innermost call");
     return throwAt(depth - 1) + 1;
+  }
+  public var reached:int = 0;
+  public function descend():int {
+    reached = 0;
+    try {
+      dive();
+    } catch (e:Error) {
+      return e.errorID == 1023 ? reached : -e.errorID;
+    }
+    return -1;
+  }
+  public function dive():void {
+    ++reached;
+    dive();
   }
   public function catchInside(depth:int):String {
     var before:int = depth * 2;
