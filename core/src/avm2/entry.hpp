@@ -10,13 +10,17 @@
 
 namespace kestrune::avm2 {
 
-// Whether a call's registers can be filled by copying what it was given:
-// the arguments are the parameters one to one, each already of its
-// parameter's class, and the receiver is an instance of the method's class.
+// takes_as_given past the first argument whose tag is not its parameter's
+// own: whether the class asked takes it and the rest as they are.
+bool takes_as_given_by_class(const Method& method, const VerifiedInfo& info, const Value* args, std::size_t from,
+                             std::size_t argc);
+
+// Whether the registers of a call of a method that copies its arguments,
+// given as many as it has parameters, can be filled by copying: each
+// argument already of its parameter's class, the receiver an instance of
+// the method's class.
 [[gnu::always_inline]] inline bool takes_as_given(const Method& method, const VerifiedInfo& info, const Value& receiver,
                                                   const Value* args, std::size_t argc) {
-  if (!info.copies_arguments || argc != info.argument_tags.size()) [[unlikely]]
-    return false;
   if (const std::optional<gc::Gc<Class>>& cls = method.bound_class()) {
     if (!receiver.is_object() || receiver.as_object()->instance_class().get() != cls->get()) [[unlikely]]
       return false;
@@ -24,10 +28,8 @@ namespace kestrune::avm2 {
   const std::uint8_t* const tags = info.argument_tags.data();
   for (std::size_t i = 0; i < argc; ++i) {
     const std::uint8_t tag = tags[i];
-    if (tag == static_cast<std::uint8_t>(args[i].tag()) || tag == VerifiedContent::kAnyArgument) [[likely]]
-      continue;
-    if (tag != VerifiedContent::kClassArgument || !coerces_to_itself(args[i], *method.signature()->params[i]))
-      return false;
+    if (tag != static_cast<std::uint8_t>(args[i].tag()) && tag != VerifiedContent::kAnyArgument) [[unlikely]]
+      return takes_as_given_by_class(method, info, args, i, argc);
   }
   return true;
 }
@@ -50,7 +52,8 @@ namespace kestrune::avm2 {
   length_ = static_cast<std::uint32_t>(info.window_length);
   stack_base_ = info.num_locals;
   top_ = stack_base_;
-  if (!takes_as_given(*method, info, receiver, args.data(), args.size())) [[unlikely]]
+  if (!info.copies_arguments || args.size() != info.param_count ||
+      !takes_as_given(*method, info, receiver, args.data(), args.size())) [[unlikely]]
     return fill_registers(receiver, args, callee);
   copy_registers(window, receiver, args.data(), args.size(), info.num_locals);
   return {};

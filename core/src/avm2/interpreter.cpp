@@ -163,7 +163,8 @@ Result<Value> Activation::run_ops() {
   }
   OSTREL_CASE(ReturnValue) {
     Value v = OSTREL_POP();
-    if (op->ref.object && !coerces_to_itself(v, op->object_as<Class>())) {
+    if (op->ref.object && static_cast<std::uint8_t>(v.tag()) != op->a &&
+        !coerces_to_itself(v, op->object_as<Class>())) {
       auto coerced = v.coerce_to_type(cx, op->object_as<Class>());
       if (!coerced) [[unlikely]] {
         pending.emplace(std::move(coerced).error());
@@ -449,16 +450,16 @@ Result<Value> Activation::run_ops() {
   OSTREL_CASE(CallSuper) OSTREL_OP_TRY(Ops::call_super(*this, *op)); OSTREL_NEXT();
   OSTREL_CASE(CallMethod) {
     Value* const base = sp - op->a - 1;
-    if (const ClassBoundMethod* entry = known_callee(cx, base, op->a, static_cast<std::uint32_t>(op->index)))
-        [[likely]] {
+    if (const KnownCallee known = known_callee(cx, base, op->a, static_cast<std::uint32_t>(op->index));
+        known.entry) [[likely]] {
       {
-        Result<Value> result = call_known(cx, *entry, base, op->a);
+        Result<Value> result = call_known(cx, known, base, op->a);
         if (!result) [[unlikely]] {
           pending.emplace(std::move(result).error());
           goto failed;
         }
         sp = base;
-        if (op->flag) copy_slot(*sp++, *result);
+        if (op->flag) *sp++ = *result;
       }
       OSTREL_NEXT();
     }

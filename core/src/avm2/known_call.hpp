@@ -14,37 +14,44 @@
 
 namespace kestrune::avm2 {
 
-// The vtable entry a CallMethod with its receiver and arguments at `base`
-// runs directly, or null for the general way. The entry is the one
-// Value::call_method would run: a method never taken out as a function
+// What a CallMethod runs directly: the vtable entry and its verified body.
+struct KnownCallee {
+  const ClassBoundMethod* entry;
+  const VerifiedInfo* info;
+};
+
+// The callee of a CallMethod with its receiver and arguments at `base`,
+// when it runs directly; a null entry for the general way. The entry is the
+// one Value::call_method would run: a method never taken out as a function
 // object (once it is, calls go through that object).
-[[gnu::always_inline]] inline const ClassBoundMethod* known_callee(const Context& cx, const Value* base,
-                                                                   std::uint32_t argc, std::uint32_t disp) {
+[[gnu::always_inline]] inline KnownCallee known_callee(const Context& cx, const Value* base, std::uint32_t argc,
+                                                       std::uint32_t disp) {
   const Value& receiver = base[0];
   if (!receiver.is_object()) [[unlikely]]
-    return nullptr;
+    return {};
   const Object o = receiver.as_object();
   const ClassBoundMethod* entry = o->vtable()->method_entry(disp);
   if (!entry || !entry->scope) [[unlikely]]
-    return nullptr;
+    return {};
   const Method& method = *entry->method;
   const VerifiedInfo* info = method.verified_body();
   if (!info || !info->enters_directly || info->param_count != argc || info->domain != cx.domain ||
       cx.in_initializer) [[unlikely]]
-    return nullptr;
+    return {};
   if (!takes_as_given(method, *info, receiver, base + 1, argc) || o->has_bound_method(disp)) [[unlikely]]
-    return nullptr;
-  return entry;
+    return {};
+  return {entry, info};
 }
 
 // Runs a known_callee with its receiver and arguments at `base`.
-[[gnu::always_inline]] inline Result<Value> Activation::call_known(Context& cx, const ClassBoundMethod& entry,
+[[gnu::always_inline]] inline Result<Value> Activation::call_known(Context& cx, const KnownCallee& known,
                                                                    const Value* base, std::uint32_t argc) {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   const std::uintptr_t origin = cx.avm2.stack_origin;
   if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
     return std::unexpected(function::stack_overflow(cx));
-  const VerifiedInfo& info = *entry.method->verified_body();
+  const ClassBoundMethod& entry = *known.entry;
+  const VerifiedInfo& info = *known.info;
   const std::uint64_t length = info.window_length;
   Value* const window = cx.avm2.stack.take(length);
   if (!window) [[unlikely]]
@@ -59,20 +66,21 @@ namespace kestrune::avm2 {
   // What the call changed goes back however it ends, an allocator failure
   // unwinding through it included.
   struct Frame {
-    Context& cx;
-    std::uint64_t length;
-    std::size_t scope_base;
+    Activation& callee;
     const std::optional<AvmString>* caller_dxns;
+    CallRecord record;
     ~Frame() {
-      --cx.avm2.call_depth;
-      cx.avm2.scopes.truncate(scope_base);
-      cx.avm2.stack.give_back(length);
-      cx.default_xml_namespace = caller_dxns;
+      Avm2& avm2 = callee.cx.avm2;
+      avm2.innermost_call = record.caller;
+      --avm2.call_depth;
+      avm2.scopes.truncate(callee.scope_base);
+      avm2.stack.give_back(callee.length_);
+      callee.cx.default_xml_namespace = caller_dxns;
     }
-  } const frame{cx, length, callee.scope_base, cx.default_xml_namespace};
+  } const frame{callee, cx.default_xml_namespace, CallRecord{entry.method, cx.avm2.innermost_call}};
   ++cx.avm2.call_depth;
+  cx.avm2.innermost_call = &frame.record;
   cx.default_xml_namespace = &callee.default_xml_namespace;
-  const RecordedCall recorded(cx.avm2, entry.method);
   if (cx.avm2.time_limit.expired(cx.mc)) [[unlikely]]
     return callee.run_actions_checked(true);
   return callee.run_ops<false>();

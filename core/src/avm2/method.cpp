@@ -6,6 +6,7 @@
 #include "core/avm2/trait.hpp"
 #include "core/avm2/verify.hpp"
 #include "core/avm2/vtable.hpp"
+#include "coerce_fast.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,13 +40,8 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
 // to it would give the argument back (as coerces_to_itself decides).
 std::uint8_t argument_tag(const std::optional<gc::Gc<Class>>& cls) {
   if (!cls) return VerifiedContent::kAnyArgument;
-  switch ((*cls)->builtin_type().value_or(BuiltinType::ScriptGlobal)) {
-    case BuiltinType::Int: return static_cast<std::uint8_t>(ValueTag::Integer);
-    case BuiltinType::Number: return static_cast<std::uint8_t>(ValueTag::Number);
-    case BuiltinType::Boolean: return static_cast<std::uint8_t>(ValueTag::Bool);
-    case BuiltinType::String: return static_cast<std::uint8_t>(ValueTag::String);
-    default: return VerifiedContent::kClassArgument;
-  }
+  const std::uint8_t tag = unchanged_tag(*cls);
+  return tag == kNoUnchangedTag ? VerifiedContent::kClassArgument : tag;
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ public:
   static Result<void> associate_with_no_class(Context& cx, gc::Gc<Method> method);
   // Whether the method's class, or its having none, is settled.
   bool is_associated() const { return associated_; }
-  std::optional<gc::Gc<Class>> bound_class() const { return bound_class_; }
+  const std::optional<gc::Gc<Class>>& bound_class() const { return bound_class_; }
   bool is_bound_initializer() const { return bound_initializer_; }
 
   // A method of a file: #1027 for an index past the table; a native method

@@ -101,7 +101,8 @@ struct VerifiedContent {
   // Filled with num_locals, for the call of a known method: it runs
   // unchecked, copies its arguments and is no initialiser, so that a call
   // in its own domain (`domain`, its file's) with `param_count` arguments
-  // of the tags asked needs nothing but the copies.
+  // (the count of argument_tags) of the tags asked needs nothing but the
+  // copies.
   bool enters_directly = false;
   std::uint32_t param_count = 0;
   std::optional<gc::Gc<Domain>> domain;
