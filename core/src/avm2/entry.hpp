@@ -22,7 +22,10 @@ bool takes_as_given_by_class(const Method& method, const VerifiedInfo& info, con
 [[gnu::always_inline]] inline bool takes_as_given(const Method& method, const VerifiedInfo& info, const Value& receiver,
                                                   const Value* args, std::size_t argc) {
   if (const std::optional<gc::Gc<Class>>& cls = method.bound_class()) {
-    if (!receiver.is_object() || receiver.as_object()->instance_class().get() != cls->get()) [[unlikely]]
+    if (!receiver.is_object()) [[unlikely]]
+      return false;
+    // An instance of a subclass, for an inherited method, is asked of its chain.
+    if (receiver.as_object()->instance_class().get() != cls->get() && !receiver.is_of_type(*cls)) [[unlikely]]
       return false;
   }
   const std::uint8_t* const tags = info.argument_tags.data();

@@ -28,6 +28,8 @@ package {
       }
       // An overriding method runs for a receiver typed by its base class.
       trace("override", base.describe(2), Base(sub).describe(3));
+      // An inherited method runs for an instance of the subclass.
+      trace("inherited", base.tagged(4), sub.tagged(5));
       trace("defaults", calls.withDefault(1), calls.withDefault(1, 2));
       trace("rest", calls.withRest(1), calls.withRest(1, "a", "b"));
       trace("arguments", calls.withArguments(4, 5));
@@ -63,6 +65,7 @@ class Base {
   public var label:String;
   public function Base(label:String) { this.label = label; }
   public function describe(n:int):String { return label + " base " + n; }
+  public function tagged(n:int):String { return label + "#" + n; }
 }
 
 class Sub extends Base {
