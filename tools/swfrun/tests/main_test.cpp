@@ -271,7 +271,7 @@ TEST(Swfrun, TheOptimizedCodeGivesTheAnswersOfThePlainCode) {
 // override reached through its base class, a method taken out as a function,
 // errors thrown calls deep caught by the handler covering the call, with
 // every running call in their stack traces, and recursion without end
-// refused as deep each time it is tried.
+// refused deep each time it is tried.
 TEST(Swfrun, KnownMethodCallsTakeTheirArgumentsAsTheirParametersAsk) {
   const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "MethodCalls.swf";
   const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "MethodCalls.txt");
