@@ -1,7 +1,8 @@
 // AS3 calls of a known method and typed arithmetic from compiled script:
 // fib(24) by recursion through a method of the document class on a typed
 // int (46,367 calls of one CallMethod each, arguments copied as they are),
-// and 2,000,000 turns of a loop of int and Number arithmetic on typed locals.
+// the same through a method inherited by the receiver's class, and
+// 2,000,000 turns of a loop of int and Number arithmetic on typed locals.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -41,6 +42,9 @@ void run_method(benchmark::State& state, const char* name, double expected) {
 
 void BM_As3KnownMethodCalls(benchmark::State& state) { run_method(state, "calls", 46368); }
 BENCHMARK(BM_As3KnownMethodCalls)->Unit(benchmark::kMillisecond);
+
+void BM_As3InheritedMethodCalls(benchmark::State& state) { run_method(state, "inheritedCalls", 46368); }
+BENCHMARK(BM_As3InheritedMethodCalls)->Unit(benchmark::kMillisecond);
 
 void BM_As3TypedArithmetic(benchmark::State& state) { run_method(state, "arithmetic", 63); }
 BENCHMARK(BM_As3TypedArithmetic)->Unit(benchmark::kMillisecond);

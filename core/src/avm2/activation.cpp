@@ -7,6 +7,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/tobject.hpp"
 #include "coerce_fast.hpp"
+#include "entry.hpp"
 
 namespace kestrune::avm2 {
 
@@ -19,6 +20,17 @@ bool is_instance(const Value& receiver, gc::Gc<Class> cls) {
 }
 
 }  // namespace
+
+bool takes_as_given_by_class(const Method& method, const VerifiedInfo& info, const Value* args, std::size_t from,
+                             std::size_t argc) {
+  for (std::size_t i = from; i < argc; ++i) {
+    const std::uint8_t tag = info.argument_tags[i];
+    if (tag == static_cast<std::uint8_t>(args[i].tag()) || tag == VerifiedContent::kAnyArgument) continue;
+    if (tag != VerifiedContent::kClassArgument || !coerces_to_itself(args[i], *method.signature()->params[i]))
+      return false;
+  }
+  return true;
+}
 
 Result<void> Activation::fill_registers(Value receiver, std::span<const Value> args, std::optional<Object> callee) {
   const std::uint8_t flags = method->flags();

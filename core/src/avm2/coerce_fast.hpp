@@ -8,6 +8,23 @@
 
 namespace kestrune::avm2 {
 
+// No one tag of values that coerce to a class unchanged (see unchanged_tag).
+inline constexpr std::uint8_t kNoUnchangedTag = 0xFF;
+
+// The tag of the values that coerce to `cls` unchanged whatever they hold,
+// for the classes that have one (int, Number, Boolean, String), so that a
+// hot path can compare a value's tag before it asks coerces_to_itself;
+// kNoUnchangedTag for the others.
+inline std::uint8_t unchanged_tag(gc::Gc<Class> cls) {
+  switch (cls->builtin_type().value_or(BuiltinType::ScriptGlobal)) {
+    case BuiltinType::Int: return static_cast<std::uint8_t>(ValueTag::Integer);
+    case BuiltinType::Number: return static_cast<std::uint8_t>(ValueTag::Number);
+    case BuiltinType::Boolean: return static_cast<std::uint8_t>(ValueTag::Bool);
+    case BuiltinType::String: return static_cast<std::uint8_t>(ValueTag::String);
+    default: return kNoUnchangedTag;
+  }
+}
+
 // True only where Value::coerce_to_type(cls) returns the value itself; false
 // leaves the case to that coercion.
 inline bool coerces_to_itself(const Value& v, gc::Gc<Class> cls) {

@@ -1,6 +1,8 @@
 // The Avm2 state record, the system-class table and domains' class tables.
 #include "core/avm2/context.hpp"
 
+#include <algorithm>
+
 #include "base/fatal.hpp"
 #include "common/swf_movie.hpp"
 #include "core/avm2/method.hpp"
@@ -35,9 +37,16 @@ std::uint8_t method_swf_version(const Avm2& avm2, const Method& method) {
   return avm2.root_swf_version;
 }
 
+CallStackSnapshot Avm2::call_stack() const {
+  CallStackSnapshot methods;
+  for (const CallRecord* call = innermost_call; call; call = call->caller) methods.push_back(call->method);
+  std::reverse(methods.begin(), methods.end());
+  return methods;
+}
+
 std::shared_ptr<const SwfMovie> calling_movie(const Avm2& avm2) {
-  for (auto it = avm2.call_stack.rbegin(); it != avm2.call_stack.rend(); ++it) {
-    const std::optional<gc::Gc<TranslationUnit>> tu = (*it)->translation_unit();
+  for (const CallRecord* call = avm2.innermost_call; call; call = call->caller) {
+    const std::optional<gc::Gc<TranslationUnit>> tu = call->method->translation_unit();
     if (tu && !(*tu)->is_builtins()) return (*tu)->movie();
   }
   return nullptr;
@@ -57,7 +66,6 @@ gc::Gc<Domain> movie_domain(const Avm2& avm2, const std::shared_ptr<const SwfMov
 
 void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);
-  tracer.trace(call_stack);
   stack.trace(tracer);
   scopes.trace(tracer);
   tracer.trace(builtins_domain);

@@ -25,7 +25,7 @@ Error::~Error() = default;
 
 Error Error::from_value(Context& cx, Value value) {
   if (auto error_object = ErrorObject::from(value)) return from_error_object(*error_object);
-  return Error(std::make_unique<ErrorRecord>(ErrorRecord{Kind::AvmValue, value, cx.avm2.call_stack, {}}));
+  return Error(std::make_unique<ErrorRecord>(ErrorRecord{Kind::AvmValue, value, cx.avm2.call_stack(), {}}));
 }
 
 Error Error::from_error_object(Object error_object) {
@@ -134,14 +134,14 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
   if (auto class_object = ClassObject::of(cls)) {
     // A class of the library: allocated and initialised as `new` does.
     const ErrorObject made(ScriptObject::instance_record<ErrorObjectData>(
-        cx.mc, class_object->ptr, text, static_cast<std::int32_t>(id), cx.avm2.call_stack));
+        cx.mc, class_object->ptr, text, static_cast<std::int32_t>(id), cx.avm2.call_stack()));
     if (!ClassObject::call_init(cx, *class_object, Value(Object(made)), args))
       base::fatal("Error constructors are infallible");
     if (cx.avm2.error_hook) cx.avm2.error_hook(ConstructedError{role, id, std::string(message)});
     return Object(made);
   }
   auto record = cx.mc.make<ErrorObjectData>(cls, cls->prototype(), text, static_cast<std::int32_t>(id),
-                                            cx.avm2.call_stack);
+                                            cx.avm2.call_stack());
   const Object object = ErrorObject(record);
   if (auto init = cls->instance_init()) {
     BoundMethod bound{*init, std::nullopt, {}, std::nullopt, cls};

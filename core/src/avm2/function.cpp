@@ -43,20 +43,16 @@ Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, st
   OSTREL_TRY(Method::resolve_signature(cx, method));
   // Engine-made natives declare no parameters and take what they are given.
   if (!method->abc_method() || method->params().empty()) {
-    cx.avm2.call_stack.push_back(method);
-    Result<Value> result = method->native()(cx, receiver, args);
-    cx.avm2.call_stack.pop_back();
-    return result;
+    const RecordedCall recorded(cx.avm2, method);
+    return method->native()(cx, receiver, args);
   }
   if (too_many_arguments(*method, args.size()))
     return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
                                                            static_cast<std::uint32_t>(param_count(*method)),
                                                            static_cast<std::uint32_t>(args.size())));
   std::vector<Value> coerced = OSTREL_TRY(resolve_parameters(cx, method, args));
-  cx.avm2.call_stack.push_back(method);
-  Result<Value> result = method->native()(cx, receiver, coerced);
-  cx.avm2.call_stack.pop_back();
-  return result;
+  const RecordedCall recorded(cx.avm2, method);
+  return method->native()(cx, receiver, coerced);
 }
 
 // The first call of a bytecode method: the body checks, the signature and
@@ -99,10 +95,8 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
   } const window_back{cx, length, activation.scope_base, cx.default_xml_namespace};
   cx.default_xml_namespace = &activation.default_xml_namespace;
   OSTREL_TRY(activation.from_method(receiver, args, callee, *info, window));
-  cx.avm2.call_stack.push_back(method);
-  Result<Value> ran = activation.run_actions();
-  cx.avm2.call_stack.pop_back();
-  return ran;
+  const RecordedCall recorded(cx.avm2, method);
+  return activation.run_actions();
 }
 
 // Sizes a script chooses are asked of the budget before they are taken;
@@ -113,9 +107,7 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
 // rare paths would take room in every call's native frame, and the
 // sanitizer builds keep every temporary apart, which made a call's frame
 // three times as large there.)
-[[gnu::cold, gnu::noinline]] Result<Value> out_of_system_memory(Context& cx, std::size_t call_stack_size) {
-  auto& calls = cx.avm2.call_stack;
-  calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(call_stack_size), calls.end());
+[[gnu::cold, gnu::noinline]] Result<Value> out_of_system_memory(Context& cx) {
   cx.mc.mark_over_budget();
   cx.avm2.time_limit.stop = ScriptTimeLimit::Stop::MemoryBudget;
   return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
@@ -146,12 +138,11 @@ Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::s
   if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
     return refused_call(cx);
   CallFrame frame(cx);
-  const std::size_t calls = cx.avm2.call_stack.size();
   try {
     if (target.method->native()) return exec_native(cx, target.method, receiver, args);
     return exec_bytecode(cx, target, receiver, args, callee);
   } catch (const std::bad_alloc&) {
-    return out_of_system_memory(cx, calls);
+    return out_of_system_memory(cx);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "coerce_fast.hpp"
 #include "copy_slot.hpp"
+#include "known_call.hpp"
 #include "ops.hpp"
 
 namespace kestrune::avm2 {
@@ -162,7 +163,8 @@ Result<Value> Activation::run_ops() {
   }
   OSTREL_CASE(ReturnValue) {
     Value v = OSTREL_POP();
-    if (op->ref.object && !coerces_to_itself(v, op->object_as<Class>())) {
+    if (op->ref.object && static_cast<std::uint8_t>(v.tag()) != op->a &&
+        !coerces_to_itself(v, op->object_as<Class>())) {
       auto coerced = v.coerce_to_type(cx, op->object_as<Class>());
       if (!coerced) [[unlikely]] {
         pending.emplace(std::move(coerced).error());
@@ -446,7 +448,24 @@ Result<Value> Activation::run_ops() {
   OSTREL_CASE(CallPropLex)
   OSTREL_CASE(CallPropVoid) OSTREL_OP_TRY(Ops::call_property(*this, *op)); OSTREL_NEXT();
   OSTREL_CASE(CallSuper) OSTREL_OP_TRY(Ops::call_super(*this, *op)); OSTREL_NEXT();
-  OSTREL_CASE(CallMethod) OSTREL_OP_TRY(Ops::call_method(*this, *op)); OSTREL_NEXT();
+  OSTREL_CASE(CallMethod) {
+    Value* const base = sp - op->a - 1;
+    if (const KnownCallee known = known_callee(cx, base, op->a, static_cast<std::uint32_t>(op->index));
+        known.entry) [[likely]] {
+      {
+        Result<Value> result = call_known(cx, known, base, op->a);
+        if (!result) [[unlikely]] {
+          pending.emplace(std::move(result).error());
+          goto failed;
+        }
+        sp = base;
+        if (op->flag) *sp++ = *result;
+      }
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::call_method(*this, *op));
+    OSTREL_NEXT();
+  }
   OSTREL_CASE(CallNative) OSTREL_OP_TRY(Ops::call_native(*this, *op)); OSTREL_NEXT();
   OSTREL_CASE(CallStatic) OSTREL_OP_TRY(Ops::call_static(*this, *op)); OSTREL_NEXT();
   OSTREL_CASE(Construct) OSTREL_OP_TRY(Ops::construct(*this, *op)); OSTREL_NEXT();

@@ -21,7 +21,7 @@ Result<Object> ErrorObject::allocator(Context& cx, gc::Gc<ClassObjectData> class
 
 ErrorObject ErrorObject::allocate(Context& cx, ClassObject class_object) {
   return ErrorObject(ScriptObject::instance_record<ErrorObjectData>(cx.mc, class_object.ptr, cx.common().empty_string(),
-                                                                    0, cx.avm2.call_stack));
+                                                                    0, cx.avm2.call_stack()));
 }
 
 NamespaceObject NamespaceObject::from_namespace(Context& cx, Namespace ns) {

@@ -6,6 +6,7 @@
 #include "core/avm2/trait.hpp"
 #include "core/avm2/verify.hpp"
 #include "core/avm2/vtable.hpp"
+#include "coerce_fast.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,13 +40,8 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
 // to it would give the argument back (as coerces_to_itself decides).
 std::uint8_t argument_tag(const std::optional<gc::Gc<Class>>& cls) {
   if (!cls) return VerifiedContent::kAnyArgument;
-  switch ((*cls)->builtin_type().value_or(BuiltinType::ScriptGlobal)) {
-    case BuiltinType::Int: return static_cast<std::uint8_t>(ValueTag::Integer);
-    case BuiltinType::Number: return static_cast<std::uint8_t>(ValueTag::Number);
-    case BuiltinType::Boolean: return static_cast<std::uint8_t>(ValueTag::Bool);
-    case BuiltinType::String: return static_cast<std::uint8_t>(ValueTag::String);
-    default: return VerifiedContent::kClassArgument;
-  }
+  const std::uint8_t tag = unchanged_tag(*cls);
+  return tag == kNoUnchangedTag ? VerifiedContent::kClassArgument : tag;
 }
 
 }  // namespace
@@ -244,6 +240,12 @@ void Method::set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<V
     for (const std::optional<gc::Gc<Class>>& cls : method->signature_->params)
       content.argument_tags.push_back(argument_tag(cls));
   }
+  content.runs_unchecked = !content.outer_classes && content.proven_height &&
+                           *content.proven_height <= content.window_length - content.num_locals;
+  content.enters_directly =
+      content.runs_unchecked && content.copies_arguments && !method->is_initializer() && !method->native_;
+  content.param_count = static_cast<std::uint32_t>(content.argument_tags.size());
+  content.domain = (*method->tu_)->domain();
   gc::Gc<Method>::write(mc, method).verified_info_ = info;
 }
 

@@ -22,6 +22,7 @@ void VerifiedInfo::trace(gc::Tracer& tracer) const {
     for (const OuterEntry& e : *outer_classes) tracer.trace(e.cls);
   tracer.trace(chain_variants);
   tracer.trace(chain_free);
+  tracer.trace(domain);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/vtable.hpp"
 #include "swf/avm2/read.hpp"
+#include "coerce_fast.hpp"
 
 namespace kestrune::avm2 {
 
@@ -566,7 +567,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     case OpKind::ReturnVoid: {
       const auto& signature = method_->signature();
       const gc::Object* ret = signature && signature->return_class ? signature->return_class->get() : nullptr;
-      return with_object(op.kind == OpKind::ReturnValue ? OpCode::ReturnValue : OpCode::ReturnVoid, ret);
+      if (op.kind == OpKind::ReturnVoid) return with_object(OpCode::ReturnVoid, ret);
+      return with_object(OpCode::ReturnValue, ret, ret ? unchanged_tag(*signature->return_class) : kNoUnchangedTag);
     }
     default:
       return std::unexpected(verify_error(

@@ -370,9 +370,11 @@ TEST_F(Avm2Test, KindConstructorsStartTheirState) {
     // An error records the calls running when it is allocated, innermost last.
     auto outer = cx.mc.make<Method>("outer()", &testing::does_nothing);
     auto inner = cx.mc.make<Method>("inner()", &testing::does_nothing);
-    cx.avm2.call_stack = {outer, inner};
-    const Value made = *ClassObject::construct(cx, error_class, {});
-    cx.avm2.call_stack.clear();
+    const Value made = [&] {
+      const RecordedCall outer_call(cx.avm2, outer);
+      const RecordedCall inner_call(cx.avm2, inner);
+      return *ClassObject::construct(cx, error_class, {});
+    }();
     const auto error_object = ErrorObject::from(made).value();
     ASSERT_EQ(error_object->call_stack().size(), 2u);
     EXPECT_EQ(error_object->call_stack().back().get(), inner.get());

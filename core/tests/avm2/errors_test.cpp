@@ -177,7 +177,7 @@ TEST_F(Avm2Test, ThrownValuePrintsTheStackInnermostFirst) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().fmt(cx), "5\n\tat Foo/inner()\n\tat global$init()");
     EXPECT_EQ(result.error().debug(), "AvmError");
-    EXPECT_TRUE(cx.avm2.call_stack.empty());
+    EXPECT_EQ(cx.avm2.innermost_call, nullptr);
 
     // An error object keeps the stack of where it was made.
     auto maker = cx.mc.make<Method>("Foo/make()", builds_error);

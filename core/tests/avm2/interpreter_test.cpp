@@ -117,7 +117,7 @@ TEST_F(InterpreterTest, StacksAreBalancedAfterAThrowOutOfNestedScopes) {
     EXPECT_EQ(cx.avm2.scopes.size(), scopes);
     EXPECT_EQ(cx.avm2.stack.used(), used);
     EXPECT_EQ(cx.avm2.call_depth, 0u);
-    EXPECT_TRUE(cx.avm2.call_stack.empty());
+    EXPECT_EQ(cx.avm2.innermost_call, nullptr);
   });
 }
 

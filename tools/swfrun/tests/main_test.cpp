@@ -269,7 +269,9 @@ TEST(Swfrun, TheOptimizedCodeGivesTheAnswersOfThePlainCode) {
 // optimizer: arguments of the parameters' types copied, the others coerced
 // (or refused with a TypeError), defaults, rest lists and `arguments`, an
 // override reached through its base class, a method taken out as a function,
-// and errors thrown calls deep caught by the handler covering the call.
+// errors thrown calls deep caught by the handler covering the call, with
+// every running call in their stack traces, and recursion without end
+// refused deep each time it is tried.
 TEST(Swfrun, KnownMethodCallsTakeTheirArgumentsAsTheirParametersAsk) {
   const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "MethodCalls.swf";
   const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "MethodCalls.txt");

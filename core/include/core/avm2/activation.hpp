@@ -19,6 +19,8 @@
 
 namespace kestrune::avm2 {
 
+struct KnownCallee;
+
 class Activation {
 public:
   Activation(Context& cx, gc::Gc<Method> method, const ScopeChain& outer,
@@ -75,6 +77,9 @@ private:
   // whose stack heights the verifier has proven, without them.
   template <bool kChecked>
   Result<Value> run_ops();
+  // A CallMethod's call of a method known_callee found, its receiver and
+  // arguments at `base` (inline in the loop, in known_call.hpp).
+  static Result<Value> call_known(Context& cx, const KnownCallee& known, const Value* base, std::uint32_t argc);
   // from_method for the calls that need more than the arguments copied:
   // coercions, defaults, `arguments` or the rest Array, errors.
   Result<void> fill_registers(Value receiver, std::span<const Value> args, std::optional<Object> callee);

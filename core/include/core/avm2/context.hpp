@@ -14,6 +14,7 @@
 
 #include "common/string_interner.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/error.hpp"
 #include "core/avm2/error_roles.hpp"
 #include "core/avm2/movie_links.hpp"
 #include "core/avm2/namespace.hpp"
@@ -44,6 +45,13 @@ struct XmlSettings {
   bool pretty_printing = true;
 };
 
+// A running call in the chain of them, held by the call's own native frame,
+// so that recording a call costs two stores and nothing is made.
+struct CallRecord {
+  gc::Gc<Method> method;
+  const CallRecord* caller;
+};
+
 // The state of the AVM2 runtime that values, names and errors need.
 class Avm2 {
 public:
@@ -53,8 +61,12 @@ public:
   PlayerRuntime player_runtime = PlayerRuntime::FlashPlayer;
   std::uint8_t root_api_version = kMaxApiVersion;
   std::uint8_t root_swf_version = 19;
-  // The methods being executed, outermost first.
-  std::vector<gc::Gc<Method>> call_stack;
+  // The innermost running call: its chain holds the methods being executed.
+  // (Not traced: a record lives only while its call runs, inside a
+  // mutation, when nothing is collected.)
+  const CallRecord* innermost_call = nullptr;
+  // The methods being executed, outermost first: what an error keeps.
+  CallStackSnapshot call_stack() const;
   // What every running call shares: operand and scope stacks, the call
   // depth and the time limit.
   Avm2Stack stack;
@@ -155,6 +167,21 @@ std::shared_ptr<const SwfMovie> calling_movie(const Avm2& avm2);
 std::uint8_t calling_swf_version(const Avm2& avm2);
 // The version whose rules a method's own code follows.
 std::uint8_t method_swf_version(const Avm2& avm2, const Method& method);
+
+// Keeps a method in the chain of running calls for as long as it lives.
+class RecordedCall {
+public:
+  RecordedCall(Avm2& avm2, gc::Gc<Method> method) : avm2_(avm2), record_{method, avm2.innermost_call} {
+    avm2.innermost_call = &record_;
+  }
+  RecordedCall(const RecordedCall&) = delete;
+  RecordedCall& operator=(const RecordedCall&) = delete;
+  ~RecordedCall() { avm2_.innermost_call = record_.caller; }
+
+private:
+  Avm2& avm2_;
+  CallRecord record_;
+};
 
 struct Context {
   gc::Mutation& mc;

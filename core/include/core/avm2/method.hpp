@@ -100,6 +100,8 @@ public:
   std::uint8_t flags() const { return record_ ? record_->flags : 0; }
   // The operations of a bytecode method, once verified.
   std::optional<gc::Gc<VerifiedInfo>> verified_info() const { return verified_info_; }
+  // The same, for the call path: null before the first call's verification.
+  const VerifiedInfo* verified_body() const { return verified_info_ ? verified_info_->get() : nullptr; }
   // Stores the op list, with the window size the method's calls take.
   static void set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info);
 
@@ -116,7 +118,7 @@ public:
   static Result<void> associate_with_no_class(Context& cx, gc::Gc<Method> method);
   // Whether the method's class, or its having none, is settled.
   bool is_associated() const { return associated_; }
-  std::optional<gc::Gc<Class>> bound_class() const { return bound_class_; }
+  const std::optional<gc::Gc<Class>>& bound_class() const { return bound_class_; }
   bool is_bound_initializer() const { return bound_initializer_; }
 
   // A method of a file: #1027 for an index past the table; a native method

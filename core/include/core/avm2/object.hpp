@@ -60,6 +60,12 @@ public:
       base::fatal("Slot index out of bounds");
     return slots_[id];
   }
+  // Whether a method was taken out of dispatch id `disp` as a function
+  // object (get_bound_method's answer, without the object).
+  bool has_bound_method(std::uint32_t disp) const {
+    auto list = bound_methods_.borrow();
+    return *list && disp < (*list)->size() && (**list)[disp].has_value();
+  }
   std::optional<avm2::Object> get_bound_method(std::uint32_t disp) const {
     auto list = bound_methods_.borrow();
     if (*list && disp < (*list)->size()) return (**list)[disp];

@@ -43,7 +43,7 @@ enum class OpOperands : std::uint8_t {
   Mn,          // ref.object: multiname record
   MnArgc,      // a: argument count, ref.object: multiname record
   Class,       // ref.object: class
-  OptClass,    // ref.object: class or null
+  OptClass,    // ref.object: class or null; a (ReturnValue): the class's unchanged_tag
   Method,      // ref.object: method
   MethodArgc,  // a: argument count, ref.object: method
   String,      // index: string-table index of the VerifiedInfo

@@ -131,17 +131,11 @@ struct ScriptTimeLimit {
   bool expired(const gc::Mutation& mc) {
     if (++checks < kChecksPerClockRead) [[likely]]
       return false;
-    checks = 0;
-    if (mc.over_budget()) {
-      stop = Stop::MemoryBudget;
-      return true;
-    }
-    const std::chrono::nanoseconds running = clock->now() - update_start;
-    stop = Stop::TimeLimit;
-    if (running >= max_duration) return true;
-    stop = Stop::Interrupt;
-    return interrupt != nullptr && *interrupt && (*interrupt)(running);
+    return read_clock(mc);
   }
+  // The check that reads the clock (out of line, so that a check inlines
+  // no more than its count): the budget, the clock and the host.
+  bool read_clock(const gc::Mutation& mc);
   // The message of the error that ends a script after expired() said so.
   std::string stop_message(const gc::Mutation& mc) const;
 };

@@ -16,6 +16,8 @@
 
 namespace kestrune::avm2 {
 
+class Domain;
+
 struct Context;
 class Class;
 
@@ -92,6 +94,18 @@ struct VerifiedContent {
   static constexpr std::uint8_t kClassArgument = 0xFE;
   bool copies_arguments = false;
   std::vector<std::uint8_t> argument_tags;
+  // Filled with num_locals: the op list runs as it stands under any saved
+  // chain (it took no facts from one) and its proven height fits the
+  // window, so a call needs none of the entry's checks but the time limit's.
+  bool runs_unchecked = false;
+  // Filled with num_locals, for the call of a known method: it runs
+  // unchecked, copies its arguments and is no initialiser, so that a call
+  // in its own domain (`domain`, its file's) with `param_count` arguments
+  // (the count of argument_tags) of the tags asked needs nothing but the
+  // copies.
+  bool enters_directly = false;
+  std::uint32_t param_count = 0;
+  std::optional<gc::Gc<Domain>> domain;
 };
 
 // The index of a multiname op without a lookup memo.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,7 +84,10 @@ public:
   static std::uint64_t last_shape() { return shapes_given_.load(std::memory_order_relaxed); }
   const PropertyMap<Property>& resolved_traits() const { return resolved_traits_; }
   const ClassBoundMethod* method_entry(std::uint32_t disp) const {
-    return disp < method_table_.size() ? &method_table_[disp] : nullptr;
+    // (The bound in bytes: the count would divide by the entry's size.)
+    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(method_table_.end())) -
+                                                reinterpret_cast<const char*>(method_table_.data()));
+    return std::size_t{disp} * sizeof(ClassBoundMethod) < bytes ? method_table_.data() + disp : nullptr;
   }
   std::size_t method_count() const { return method_table_.size(); }
   const std::vector<Value>& default_slots() const { return default_slots_; }

@@ -40,15 +40,18 @@ TEST_F(Avm2Test, LocaleCompareWithoutArgumentFollowsTheCallingMovie) {
     EXPECT_EQ(compare(empty), -1);
     EXPECT_EQ(compare(text), 'a' - 'u');
     // SWF 10 code, directly and through a library method.
-    cx.avm2.call_stack = {movie_code};
-    EXPECT_EQ(compare(empty), 1);
-    EXPECT_EQ(compare(text), 0);
-    cx.avm2.call_stack = {movie_code, library_code};
-    EXPECT_EQ(compare(text), 0);
-    // Code of a file loaded without a movie follows the root movie.
-    cx.avm2.call_stack = {movie_code, movieless_code};
-    EXPECT_EQ(compare(text), 'a' - 'u');
-    cx.avm2.call_stack.clear();
+    {
+      const RecordedCall movie_call(cx.avm2, movie_code);
+      EXPECT_EQ(compare(empty), 1);
+      EXPECT_EQ(compare(text), 0);
+      {
+        const RecordedCall library_call(cx.avm2, library_code);
+        EXPECT_EQ(compare(text), 0);
+      }
+      // Code of a file loaded without a movie follows the root movie.
+      const RecordedCall movieless_call(cx.avm2, movieless_code);
+      EXPECT_EQ(compare(text), 'a' - 'u');
+    }
   });
 }
 

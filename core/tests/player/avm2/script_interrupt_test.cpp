@@ -113,7 +113,7 @@ TEST(Avm2ScriptInterrupt, AnAllocatorFailureEndsTheScriptAsTheBudgetDoes) {
   EXPECT_TRUE(log.contains("kestrune_core::avm2", base::log::Level::Error,
                            "A script in this movie used more than 256 MiB and has been terminated."));
   lock_player_or_die(*player.handle)->with_context([&](UpdateContext& context) {
-    EXPECT_TRUE(context.avm2.call_stack.empty());
+    EXPECT_EQ(context.avm2.innermost_call, nullptr);
     EXPECT_EQ(context.avm2.stack.used(), 0u);
     EXPECT_EQ(context.avm2.scopes.size(), 0u);
   });

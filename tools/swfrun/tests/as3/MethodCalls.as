@@ -28,6 +28,8 @@ package {
       }
       // An overriding method runs for a receiver typed by its base class.
       trace("override", base.describe(2), Base(sub).describe(3));
+      // An inherited method runs for an instance of the subclass.
+      trace("inherited", base.tagged(4), sub.tagged(5));
       trace("defaults", calls.withDefault(1), calls.withDefault(1, 2));
       trace("rest", calls.withRest(1), calls.withRest(1, "a", "b"));
       trace("arguments", calls.withArguments(4, 5));
@@ -44,6 +46,17 @@ package {
         }
       }
       trace("inner handler", calls.catchInside(2), calls.catchInside(-1));
+      // The calls running when an error is made are in its stack trace.
+      try {
+        calls.throwAt(2);
+      } catch (e:Error) {
+        trace(e.getStackTrace());
+      }
+      // Calls without end are refused with a stack overflow the caller
+      // catches; every call is given back, so a second descent goes deep
+      // too. (How deep depends on the build's native frames.)
+      const first:int = calls.descend();
+      trace("overflow", first > 100, calls.descend() > 100);
     }
   }
 }
@@ -52,6 +65,7 @@ class Base {
   public var label:String;
   public function Base(label:String) { this.label = label; }
   public function describe(n:int):String { return label + " base " + n; }
+  public function tagged(n:int):String { return label + "#" + n; }
 }
 
 class Sub extends Base {
@@ -77,6 +91,20 @@ class Calls {
   public function throwAt(depth:int):int {
     if (depth == 0) throw new Error("from the innermost call");
     return throwAt(depth - 1) + 1;
+  }
+  public var reached:int = 0;
+  public function descend():int {
+    reached = 0;
+    try {
+      dive();
+    } catch (e:Error) {
+      return e.errorID == 1023 ? reached : -e.errorID;
+    }
+    return -1;
+  }
+  public function dive():void {
+    ++reached;
+    dive();
   }
   public function catchInside(depth:int):String {
     var before:int = depth * 2;
