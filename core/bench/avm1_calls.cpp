@@ -277,7 +277,7 @@ std::vector<std::uint8_t> definitions() {
   // s = 0 ("0a", "0ab", ...): a text grown in place at its end, one
   // character made from a Number code each round. It returns s.length.
   rounds_function(
-      c, "text", 13,
+      c, "text", 14,
       [](Code& body) {
         body.push({Code::reg(1), Code::i32(97), Code::reg(2), Code::i32(26)})
             .op(kModulo)
