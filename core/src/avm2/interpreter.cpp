@@ -177,6 +177,11 @@ Result<Value> Activation::run_ops() {
 
   // ----- registers and the operand stack -----
   OSTREL_CASE(GetLocal) copy_slot(*sp++, regs[op->a]); OSTREL_NEXT();
+  OSTREL_CASE(GetLocal2)
+    copy_slot(sp[0], regs[op->a]);
+    copy_slot(sp[1], regs[op->index]);
+    sp += 2;
+    OSTREL_NEXT();
   OSTREL_CASE(SetLocal)
     --sp;
     copy_slot(regs[op->a], *sp);
@@ -312,15 +317,136 @@ Result<Value> Activation::run_ops() {
     OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
     OSTREL_NEXT();
   }
-  OSTREL_CASE(IncLocalI)
-  OSTREL_CASE(DecLocalI) {
+  // Apart, so that neither tests which it is.
+  OSTREL_CASE(IncLocalI) {
     Value& r = regs[op->a];
     if (r.is_integer()) {
-      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
-                                          (op->code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
+      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) + 1u));
       OSTREL_NEXT();
     }
     OSTREL_OP_TRY(Ops::local_step(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(DecLocalI) {
+    Value& r = regs[op->a];
+    if (r.is_integer()) {
+      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) - 1u));
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::local_step(*this, *op));
+    OSTREL_NEXT();
+  }
+  // Arithmetic with a constant int right operand: the inline cases of the
+  // two-operand forms above; the rest pushes the constant and runs those.
+  OSTREL_CASE(AddInt) {
+    Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      std::int32_t sum;
+      if (!__builtin_add_overflow(a.as_integer(), k, &sum)) a = Value(sum);
+      else a = Value(static_cast<double>(a.as_integer()) + k);
+      OSTREL_NEXT();
+    }
+    if (a.is_number()) {
+      a = Value(a.as_number() + k);
+      OSTREL_NEXT();
+    }
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(SubtractInt) {
+    Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      std::int32_t diff;
+      if (!__builtin_sub_overflow(a.as_integer(), k, &diff)) a = Value(diff);
+      else a = Value(static_cast<double>(a.as_integer()) - k);
+      OSTREL_NEXT();
+    }
+    if (a.is_number()) {
+      a = Value(a.as_number() - k);
+      OSTREL_NEXT();
+    }
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(MultiplyInt) {
+    Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      const std::int64_t p = std::int64_t{a.as_integer()} * k;
+      if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
+        a = Value(static_cast<std::int32_t>(p));
+        OSTREL_NEXT();
+      }
+    }
+    if (a.is_numeric()) {
+      a = Value(num(a) * k);
+      OSTREL_NEXT();
+    }
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(ModuloInt) {
+    Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    // An integral Number dividend in int range by a positive divisor: the
+    // 32-bit remainder arith::modulo would take, without its range checks
+    // of the divisor.
+    if (a.is_number() && k > 0) {
+      const double x = a.as_number();
+      if (x >= -2147483648.0 && x <= 2147483647.0) {
+        const auto xi = static_cast<std::int32_t>(x);
+        if (xi == x) {
+          const std::int32_t r = xi % k;
+          a = Value(r == 0 ? std::copysign(0.0, x) : static_cast<double>(r));
+          OSTREL_NEXT();
+        }
+      }
+    }
+    if (a.is_numeric()) {
+      a = Value(arith::modulo(num(a), op->int_value()));
+      OSTREL_NEXT();
+    }
+    goto int_operand_slow;
+  }
+  int_operand_slow: {
+    OSTREL_PUSH(Value(op->int_value()));
+    const Op two_operands = Op::make(op->code == OpCode::AddInt        ? OpCode::Add
+                                     : op->code == OpCode::SubtractInt ? OpCode::Subtract
+                                     : op->code == OpCode::MultiplyInt ? OpCode::Multiply
+                                                                       : OpCode::Modulo);
+    OSTREL_OP_TRY(Ops::arithmetic(*this, two_operands));
+    OSTREL_NEXT();
+  }
+  // A register compared with a constant int and branched on, checking the
+  // clock as the branch did. Numbers compare as the comparison's numeric
+  // case does (NaN: false either way); the rest pushes both and compares.
+#define OSTREL_LOCAL_COMPARE_BRANCH(name, cmp)                         \
+  OSTREL_CASE(name) {                                                   \
+    const Value& v = regs[op->b];                                       \
+    const std::int32_t k = op->int_value();                             \
+    bool holds;                                                         \
+    if (v.is_integer()) [[likely]] holds = v.as_integer() cmp k;        \
+    else if (v.is_number()) holds = v.as_number() cmp k;                \
+    else goto local_compare_slow;                                       \
+    OSTREL_TIME_CHECK();                                                \
+    if (holds == op->flag) next = ops + op->index;                      \
+    OSTREL_NEXT();                                                      \
+  }
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalLessThanInt, <)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalLessEqualsInt, <=)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalGreaterThanInt, >)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalGreaterEqualsInt, >=)
+#undef OSTREL_LOCAL_COMPARE_BRANCH
+  local_compare_slow: {
+    copy_slot(*sp++, regs[op->b]);
+    OSTREL_PUSH(Value(op->int_value()));
+    const Op compare = Op::make(op->code == OpCode::IfLocalLessThanInt     ? OpCode::LessThan
+                                : op->code == OpCode::IfLocalLessEqualsInt ? OpCode::LessEquals
+                                : op->code == OpCode::IfLocalGreaterThanInt ? OpCode::GreaterThan
+                                                                            : OpCode::GreaterEquals);
+    OSTREL_OP_TRY(Ops::compare(*this, compare));
+    const bool holds = truthy(OSTREL_POP());
+    OSTREL_TIME_CHECK();
+    if (holds == op->flag) next = ops + op->index;
     OSTREL_NEXT();
   }
   OSTREL_CASE(AddI)

@@ -128,9 +128,14 @@ struct ScriptTimeLimit {
   }
   // Counts one check; true when the script has run too long, the host wants
   // it ended or the arena has passed its budget.
-  bool expired(const gc::Mutation& mc) {
+  // The count is inline, so that a loop's branch pays an add and a compare;
+  // the clock read is out of line.
+  [[gnu::always_inline]] bool expired(const gc::Mutation& mc) {
     if (++checks < kChecksPerClockRead) [[likely]]
       return false;
+    return read_clock(mc);
+  }
+  [[gnu::noinline, gnu::cold]] bool read_clock(const gc::Mutation& mc) {
     checks = 0;
     if (mc.over_budget()) {
       stop = Stop::MemoryBudget;
