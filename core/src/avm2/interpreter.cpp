@@ -338,54 +338,53 @@ Result<Value> Activation::run_ops() {
   }
   // Arithmetic with a constant int right operand: the inline cases of the
   // two-operand forms above; the rest pushes the constant and runs those.
+  // The result replaces the operand, or goes to a register when the op
+  // took the SetLocal after it.
+#define OSTREL_INT_OPERAND_RESULT(v) \
+  do {                               \
+    const Value r_ = (v);            \
+    if (op->flag) {                  \
+      OSTREL_TOP(0) = r_;            \
+    } else {                         \
+      regs[op->b] = r_;              \
+      --sp;                          \
+    }                                \
+    OSTREL_NEXT();                   \
+  } while (0)
   OSTREL_CASE(AddInt) {
-    Value& a = OSTREL_TOP(0);
+    const Value& a = OSTREL_TOP(0);
     const std::int32_t k = op->int_value();
     if (a.is_integer()) {
       std::int32_t sum;
-      if (!__builtin_add_overflow(a.as_integer(), k, &sum)) a = Value(sum);
-      else a = Value(static_cast<double>(a.as_integer()) + k);
-      OSTREL_NEXT();
+      if (!__builtin_add_overflow(a.as_integer(), k, &sum)) OSTREL_INT_OPERAND_RESULT(Value(sum));
+      OSTREL_INT_OPERAND_RESULT(Value(static_cast<double>(a.as_integer()) + k));
     }
-    if (a.is_number()) {
-      a = Value(a.as_number() + k);
-      OSTREL_NEXT();
-    }
+    if (a.is_number()) OSTREL_INT_OPERAND_RESULT(Value(a.as_number() + k));
     goto int_operand_slow;
   }
   OSTREL_CASE(SubtractInt) {
-    Value& a = OSTREL_TOP(0);
+    const Value& a = OSTREL_TOP(0);
     const std::int32_t k = op->int_value();
     if (a.is_integer()) {
       std::int32_t diff;
-      if (!__builtin_sub_overflow(a.as_integer(), k, &diff)) a = Value(diff);
-      else a = Value(static_cast<double>(a.as_integer()) - k);
-      OSTREL_NEXT();
+      if (!__builtin_sub_overflow(a.as_integer(), k, &diff)) OSTREL_INT_OPERAND_RESULT(Value(diff));
+      OSTREL_INT_OPERAND_RESULT(Value(static_cast<double>(a.as_integer()) - k));
     }
-    if (a.is_number()) {
-      a = Value(a.as_number() - k);
-      OSTREL_NEXT();
-    }
+    if (a.is_number()) OSTREL_INT_OPERAND_RESULT(Value(a.as_number() - k));
     goto int_operand_slow;
   }
   OSTREL_CASE(MultiplyInt) {
-    Value& a = OSTREL_TOP(0);
+    const Value& a = OSTREL_TOP(0);
     const std::int32_t k = op->int_value();
     if (a.is_integer()) {
       const std::int64_t p = std::int64_t{a.as_integer()} * k;
-      if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
-        a = Value(static_cast<std::int32_t>(p));
-        OSTREL_NEXT();
-      }
+      if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) OSTREL_INT_OPERAND_RESULT(Value(static_cast<std::int32_t>(p)));
     }
-    if (a.is_numeric()) {
-      a = Value(num(a) * k);
-      OSTREL_NEXT();
-    }
+    if (a.is_numeric()) OSTREL_INT_OPERAND_RESULT(Value(num(a) * k));
     goto int_operand_slow;
   }
   OSTREL_CASE(ModuloInt) {
-    Value& a = OSTREL_TOP(0);
+    const Value& a = OSTREL_TOP(0);
     const std::int32_t k = op->int_value();
     // An integral Number dividend in int range by a positive divisor: the
     // 32-bit remainder arith::modulo would take, without its range checks
@@ -396,17 +395,14 @@ Result<Value> Activation::run_ops() {
         const auto xi = static_cast<std::int32_t>(x);
         if (xi == x) {
           const std::int32_t r = xi % k;
-          a = Value(r == 0 ? std::copysign(0.0, x) : static_cast<double>(r));
-          OSTREL_NEXT();
+          OSTREL_INT_OPERAND_RESULT(Value(r == 0 ? std::copysign(0.0, x) : static_cast<double>(r)));
         }
       }
     }
-    if (a.is_numeric()) {
-      a = Value(arith::modulo(num(a), op->int_value()));
-      OSTREL_NEXT();
-    }
+    if (a.is_numeric()) OSTREL_INT_OPERAND_RESULT(Value(arith::modulo(num(a), k)));
     goto int_operand_slow;
   }
+#undef OSTREL_INT_OPERAND_RESULT
   int_operand_slow: {
     OSTREL_PUSH(Value(op->int_value()));
     const Op two_operands = Op::make(op->code == OpCode::AddInt        ? OpCode::Add
@@ -414,6 +410,10 @@ Result<Value> Activation::run_ops() {
                                      : op->code == OpCode::MultiplyInt ? OpCode::Multiply
                                                                        : OpCode::Modulo);
     OSTREL_OP_TRY(Ops::arithmetic(*this, two_operands));
+    if (!op->flag) {
+      --sp;
+      copy_slot(regs[op->b], *sp);
+    }
     OSTREL_NEXT();
   }
   // A register compared with a constant int and branched on, checking the

@@ -52,6 +52,7 @@ enum class OpOperands : std::uint8_t {
   Table,       // index: lookup-switch table of the VerifiedInfo
   Debug,       // index: string-table index, a: register, flag: debug type non-zero
   RegIntTarget,  // b: register, a: i32 bits, index: op index, flag: jumps when the comparison holds
+  IntToReg,      // a: i32 bits, flag: push the result, else b: the register it is stored in
 };
 
 inline constexpr std::int8_t kVaries = -1;
@@ -208,10 +209,10 @@ inline constexpr std::int8_t kVaries = -1;
   X(Timestamp, None, 0, 0, false)                    \
   X(URShift, None, 2, 1, true)                       \
   X(GetLocal2, TwoRegs, 0, 2, false)                 \
-  X(AddInt, Int, 1, 1, true)                         \
-  X(SubtractInt, Int, 1, 1, true)                    \
-  X(MultiplyInt, Int, 1, 1, true)                    \
-  X(ModuloInt, Int, 1, 1, true)                      \
+  X(AddInt, IntToReg, 1, kVaries, true)              \
+  X(SubtractInt, IntToReg, 1, kVaries, true)         \
+  X(MultiplyInt, IntToReg, 1, kVaries, true)         \
+  X(ModuloInt, IntToReg, 1, kVaries, true)           \
   X(IfLocalLessThanInt, RegIntTarget, 0, 0, true)    \
   X(IfLocalLessEqualsInt, RegIntTarget, 0, 0, true)  \
   X(IfLocalGreaterThanInt, RegIntTarget, 0, 0, true) \
@@ -322,7 +323,8 @@ inline std::uint32_t op_pops(const Op& op) {
 }
 inline std::uint32_t op_pushes(const Op& op) {
   const std::int8_t pushes = describe(op.code).pushes;
-  // CallMethod and CallNative push their result when flagged.
+  // CallMethod, CallNative and the arithmetic with a constant int push
+  // their result when flagged.
   return pushes >= 0 ? static_cast<std::uint32_t>(pushes) : (op.flag ? 1u : 0u);
 }
 

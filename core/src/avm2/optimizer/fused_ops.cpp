@@ -1,6 +1,7 @@
 // Runs of ops the interpreter takes as one: two register reads, a constant
-// int as the right operand of arithmetic, and a register compared with a
-// constant int and branched on. Each fused op takes the place of the run's
+// int as the right operand of arithmetic (its result stored in a register
+// by the SetLocal after it), and a register compared with a constant int
+// and branched on. Each fused op takes the place of the run's
 // one op that can throw, so an error it raises is caught by the handlers
 // that covered that op; the others become Nops, which the verifier drops.
 #include <array>
@@ -72,7 +73,8 @@ bool fuse_compare_branch(std::vector<Op>& ops, const std::vector<bool>& is_targe
   return true;
 }
 
-// PushInt k; Add, Subtract, Multiply or Modulo.
+// PushInt k; Add, Subtract, Multiply or Modulo; and a SetLocal of the
+// result after them.
 bool fuse_int_operand(std::vector<Op>& ops, const std::vector<bool>& is_target, std::size_t i) {
   if (ops[i].code != OpCode::PushInt) return false;
   const auto run = run_at<2>(ops, is_target, i);
@@ -81,7 +83,14 @@ bool fuse_int_operand(std::vector<Op>& ops, const std::vector<bool>& is_target, 
   if (!fused) return false;
   Op op = Op::make(*fused);
   op.a = ops[i].a;
+  op.flag = true;
   ops[(*run)[0]] = Op::make(OpCode::Nop);
+  if (const auto store = run_at<2>(ops, is_target, (*run)[1]);
+      store && ops[(*store)[1]].code == OpCode::SetLocal && ops[(*store)[1]].a <= 0xFFFF) {
+    op.flag = false;
+    op.b = static_cast<std::uint16_t>(ops[(*store)[1]].a);
+    ops[(*store)[1]] = Op::make(OpCode::Nop);
+  }
   ops[(*run)[1]] = op;
   return true;
 }

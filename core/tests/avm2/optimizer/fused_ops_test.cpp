@@ -132,14 +132,21 @@ TEST_F(FusedOpsTest, ArithmeticWithAConstantIntAnswersAsTheTwoOperandOp) {
       {OpKind::Modulo, "ModuloInt"},
   };
   // Negative, zero and positive constants: -0 products and remainders,
-  // overflow past the int range, remainders by zero and by a negative.
+  // overflow past the int range, remainders by zero and by a negative;
+  // the result left on the stack or stored by the SetLocal after the op.
   for (const Case& c : cases) {
     for (const std::int32_t k : {5, 0, -5, 1000003}) {
-      const Build build = [&](Program& p, BodySpec& s) {
-        s.code.op(OpKind::GetLocal, 1).op(OpKind::PushInt, p.int_const(k)).op(c.op).op(OpKind::ReturnValue);
-      };
-      expect_same_answers(build, std::string(c.fused) + " " + std::to_string(k),
-                          std::string(c.fused) + " " + std::to_string(k));
+      for (const bool stored : {false, true}) {
+        const Build build = [&](Program& p, BodySpec& s) {
+          s.locals = 3;
+          s.code.op(OpKind::GetLocal, 1).op(OpKind::PushInt, p.int_const(k)).op(c.op);
+          // The read and pop between keep the store and the read apart.
+          if (stored) s.code.op(OpKind::SetLocal, 2).op(OpKind::GetLocal, 1).op(OpKind::Pop).op(OpKind::GetLocal, 2);
+          s.code.op(OpKind::ReturnValue);
+        };
+        const std::string fused = std::string(c.fused) + " " + std::to_string(k) + (stored ? " SetLocal 2" : "\n");
+        expect_same_answers(build, fused, fused);
+      }
     }
   }
 }
