@@ -95,10 +95,12 @@ Result<Value> Activation::run_ops() {
       goto failed;                                \
     }                                             \
   } while (0)
-#define OSTREL_TIME_CHECK()                                                             \
-  do {                                                                                  \
-    if (time_limit.expired(cx.mc)) [[unlikely]]                                         \
-      return time_stop(cx);                                                             \
+  // ScriptTimeLimit::expired, with the arena loaded only when the clock is
+  // read.
+#define OSTREL_TIME_CHECK()                                  \
+  do {                                                       \
+    if (time_limit.count_check()) [[unlikely]]               \
+      if (time_limit.read_clock(cx.mc)) return time_stop(cx); \
   } while (0)
 
   // Each operation ends by jumping straight to the next one's code through

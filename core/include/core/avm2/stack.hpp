@@ -131,10 +131,13 @@ struct ScriptTimeLimit {
   // The count is inline, so that a loop's branch pays an add and a compare;
   // the clock read is out of line.
   [[gnu::always_inline]] bool expired(const gc::Mutation& mc) {
-    if (++checks < kChecksPerClockRead) [[likely]]
+    if (!count_check()) [[likely]]
       return false;
     return read_clock(mc);
   }
+  // The two halves of expired(), for a caller that finds the arena only
+  // once the clock is to be read: counts a check, true when the clock is due.
+  bool count_check() { return ++checks >= kChecksPerClockRead; }
   [[gnu::noinline, gnu::cold]] bool read_clock(const gc::Mutation& mc) {
     checks = 0;
     if (mc.over_budget()) {
