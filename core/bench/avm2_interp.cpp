@@ -1,9 +1,9 @@
 // The interpreter on the peers' programs, assembled as the compiler emits
 // them: fib(30) through a method of the script's global object, and a
-// 20,000,000-step loop over untyped locals. The runtime is made and the
-// script loaded once; each iteration calls the program's function through
-// the global object, so only the interpreter is timed. Each run prints the
-// peers' line.
+// 20,000,000-step loop over untyped locals and over typed ones. The runtime
+// is made and the script loaded once; each iteration calls the program's
+// function through the global object, so only the interpreter is timed.
+// Each run prints the peers' line.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,6 +39,10 @@ struct File {
     m.name = abc::Index<abc::PoolString>(str(s));
     file.constant_pool.multinames.push_back(m);
     return static_cast<std::uint32_t>(file.constant_pool.multinames.size());
+  }
+  std::uint32_t number(double v) {
+    file.constant_pool.doubles.push_back(v);
+    return static_cast<std::uint32_t>(file.constant_pool.doubles.size());
   }
   std::uint32_t integer(std::int32_t v) {
     file.constant_pool.ints.push_back(v);
@@ -131,6 +135,39 @@ abc::AbcFile loop_file() {
   return f.file;
 }
 
+// The same loop as the compiler emits it for `var s:Number, i:int`: the
+// analysis knows s a Number and i an int, the counter steps by inclocal_i
+// and the sum's convert_d goes.
+abc::AbcFile typed_loop_file() {
+  File f;
+  Code c;
+  c.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
+  c.op(OpKind::PushDouble, f.number(0)).op(OpKind::SetLocal, 1).push_byte(0).op(OpKind::SetLocal, 2);
+  const std::uint32_t test = c.branch(OpKind::Jump);
+  const std::uint32_t body = c.here();
+  c.op(OpKind::Label);
+  c.op(OpKind::GetLocal, 1).op(OpKind::GetLocal, 2).push_byte(3).op(OpKind::Multiply).op(OpKind::Add);
+  c.op(OpKind::PushInt, f.integer(1000003)).op(OpKind::Modulo).op(OpKind::ConvertD).op(OpKind::SetLocal, 1);
+  c.op(OpKind::IncLocalI, 2);
+  c.land(test);
+  c.op(OpKind::GetLocal, 2).op(OpKind::PushInt, f.integer(20000000));
+  c.branch_to(OpKind::IfLt, body);
+  c.op(OpKind::GetLocal, 1).op(OpKind::ReturnValue);
+  const std::uint32_t run_method = f.method(std::move(c), 0, 3, 4);
+  Code init;
+  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
+  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
+  abc::Script script;
+  script.init_method = abc::Index<abc::Method>(init_method);
+  abc::Trait t;
+  t.name = abc::Index<abc::Multiname>(f.name("run"));
+  t.kind = abc::TraitKind::Method;
+  t.method = abc::Index<abc::Method>(run_method);
+  script.traits.push_back(t);
+  f.file.scripts.push_back(script);
+  return f.file;
+}
+
 // The stand-in runtime and the loaded script's global object.
 struct BenchRoot {
   standin::Root runtime;
@@ -198,5 +235,8 @@ void BM_Loop20M(benchmark::State& state) { run_program(state, &loop_file, "loop"
 
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond);
+
+void BM_TypedLoop20M(benchmark::State& state) { run_program(state, &typed_loop_file, "loop", "loop 5490"); }
+BENCHMARK(BM_TypedLoop20M)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm2_interp_bench

@@ -96,10 +96,12 @@ Result<Value> Activation::run_ops() {
       goto failed;                                \
     }                                             \
   } while (0)
-#define OSTREL_TIME_CHECK()                                                             \
-  do {                                                                                  \
-    if (time_limit.expired(cx.mc)) [[unlikely]]                                         \
-      return time_stop(cx);                                                             \
+  // ScriptTimeLimit::expired, with the arena loaded only when the clock is
+  // read.
+#define OSTREL_TIME_CHECK()                                  \
+  do {                                                       \
+    if (time_limit.count_check()) [[unlikely]]               \
+      if (time_limit.read_clock(cx.mc)) return time_stop(cx); \
   } while (0)
 
   // Each operation ends by jumping straight to the next one's code through
@@ -179,6 +181,11 @@ Result<Value> Activation::run_ops() {
 
   // ----- registers and the operand stack -----
   OSTREL_CASE(GetLocal) copy_slot(*sp++, regs[op->a]); OSTREL_NEXT();
+  OSTREL_CASE(GetLocal2)
+    copy_slot(sp[0], regs[op->a]);
+    copy_slot(sp[1], regs[op->index]);
+    sp += 2;
+    OSTREL_NEXT();
   OSTREL_CASE(SetLocal)
     --sp;
     copy_slot(regs[op->a], *sp);
@@ -314,15 +321,136 @@ Result<Value> Activation::run_ops() {
     OSTREL_OP_TRY(Ops::arithmetic(*this, *op));
     OSTREL_NEXT();
   }
-  OSTREL_CASE(IncLocalI)
-  OSTREL_CASE(DecLocalI) {
+  // Apart, so that neither tests which it is.
+  OSTREL_CASE(IncLocalI) {
     Value& r = regs[op->a];
     if (r.is_integer()) {
-      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
-                                          (op->code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
+      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) + 1u));
       OSTREL_NEXT();
     }
     OSTREL_OP_TRY(Ops::local_step(*this, *op));
+    OSTREL_NEXT();
+  }
+  OSTREL_CASE(DecLocalI) {
+    Value& r = regs[op->a];
+    if (r.is_integer()) {
+      r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) - 1u));
+      OSTREL_NEXT();
+    }
+    OSTREL_OP_TRY(Ops::local_step(*this, *op));
+    OSTREL_NEXT();
+  }
+  // Arithmetic with a constant int right operand: the inline cases of the
+  // two-operand forms above; the rest pushes the constant and runs those.
+  // The result replaces the operand, or goes to a register when the op
+  // took the SetLocal after it.
+#define OSTREL_INT_OPERAND_RESULT(v) \
+  do {                               \
+    const Value r_ = (v);            \
+    if (op->flag) {                  \
+      OSTREL_TOP(0) = r_;            \
+    } else {                         \
+      regs[op->b] = r_;              \
+      --sp;                          \
+    }                                \
+    OSTREL_NEXT();                   \
+  } while (0)
+  OSTREL_CASE(AddInt) {
+    const Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      std::int32_t sum;
+      if (!__builtin_add_overflow(a.as_integer(), k, &sum)) OSTREL_INT_OPERAND_RESULT(Value(sum));
+      OSTREL_INT_OPERAND_RESULT(Value(static_cast<double>(a.as_integer()) + k));
+    }
+    if (a.is_number()) OSTREL_INT_OPERAND_RESULT(Value(a.as_number() + k));
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(SubtractInt) {
+    const Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      std::int32_t diff;
+      if (!__builtin_sub_overflow(a.as_integer(), k, &diff)) OSTREL_INT_OPERAND_RESULT(Value(diff));
+      OSTREL_INT_OPERAND_RESULT(Value(static_cast<double>(a.as_integer()) - k));
+    }
+    if (a.is_number()) OSTREL_INT_OPERAND_RESULT(Value(a.as_number() - k));
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(MultiplyInt) {
+    const Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    if (a.is_integer()) {
+      const std::int64_t p = std::int64_t{a.as_integer()} * k;
+      if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) OSTREL_INT_OPERAND_RESULT(Value(static_cast<std::int32_t>(p)));
+    }
+    if (a.is_numeric()) OSTREL_INT_OPERAND_RESULT(Value(num(a) * k));
+    goto int_operand_slow;
+  }
+  OSTREL_CASE(ModuloInt) {
+    const Value& a = OSTREL_TOP(0);
+    const std::int32_t k = op->int_value();
+    // An integral Number dividend in int range by a positive divisor: the
+    // 32-bit remainder arith::modulo would take, without its range checks
+    // of the divisor.
+    if (a.is_number() && k > 0) {
+      const double x = a.as_number();
+      if (x >= -2147483648.0 && x <= 2147483647.0) {
+        const auto xi = static_cast<std::int32_t>(x);
+        if (xi == x) {
+          const std::int32_t r = xi % k;
+          OSTREL_INT_OPERAND_RESULT(Value(r == 0 ? std::copysign(0.0, x) : static_cast<double>(r)));
+        }
+      }
+    }
+    if (a.is_numeric()) OSTREL_INT_OPERAND_RESULT(Value(arith::modulo(num(a), k)));
+    goto int_operand_slow;
+  }
+#undef OSTREL_INT_OPERAND_RESULT
+  int_operand_slow: {
+    OSTREL_PUSH(Value(op->int_value()));
+    const Op two_operands = Op::make(op->code == OpCode::AddInt        ? OpCode::Add
+                                     : op->code == OpCode::SubtractInt ? OpCode::Subtract
+                                     : op->code == OpCode::MultiplyInt ? OpCode::Multiply
+                                                                       : OpCode::Modulo);
+    OSTREL_OP_TRY(Ops::arithmetic(*this, two_operands));
+    if (!op->flag) {
+      --sp;
+      copy_slot(regs[op->b], *sp);
+    }
+    OSTREL_NEXT();
+  }
+  // A register compared with a constant int and branched on, checking the
+  // clock as the branch did. Numbers compare as the comparison's numeric
+  // case does (NaN: false either way); the rest pushes both and compares.
+#define OSTREL_LOCAL_COMPARE_BRANCH(name, cmp)                         \
+  OSTREL_CASE(name) {                                                   \
+    const Value& v = regs[op->b];                                       \
+    const std::int32_t k = op->int_value();                             \
+    bool holds;                                                         \
+    if (v.is_integer()) [[likely]] holds = v.as_integer() cmp k;        \
+    else if (v.is_number()) holds = v.as_number() cmp k;                \
+    else goto local_compare_slow;                                       \
+    OSTREL_TIME_CHECK();                                                \
+    if (holds == op->flag) next = ops + op->index;                      \
+    OSTREL_NEXT();                                                      \
+  }
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalLessThanInt, <)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalLessEqualsInt, <=)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalGreaterThanInt, >)
+  OSTREL_LOCAL_COMPARE_BRANCH(IfLocalGreaterEqualsInt, >=)
+#undef OSTREL_LOCAL_COMPARE_BRANCH
+  local_compare_slow: {
+    copy_slot(*sp++, regs[op->b]);
+    OSTREL_PUSH(Value(op->int_value()));
+    const Op compare = Op::make(op->code == OpCode::IfLocalLessThanInt     ? OpCode::LessThan
+                                : op->code == OpCode::IfLocalLessEqualsInt ? OpCode::LessEquals
+                                : op->code == OpCode::IfLocalGreaterThanInt ? OpCode::GreaterThan
+                                                                            : OpCode::GreaterEquals);
+    OSTREL_OP_TRY(Ops::compare(*this, compare));
+    const bool holds = truthy(OSTREL_POP());
+    OSTREL_TIME_CHECK();
+    if (holds == op->flag) next = ops + op->index;
     OSTREL_NEXT();
   }
   OSTREL_CASE(AddI)

@@ -89,6 +89,13 @@ std::string print_op(const Op& op, const VerifiedContent& info, gc::Mutation& mc
     case OpOperands::TwoRegs: out += fmt::format(" {} {}", op.a, op.index); break;
     case OpOperands::Double: out += fmt::format(" {}", op.number()); break;
     case OpOperands::Target: out += fmt::format(" -> {}", op.index); break;
+    case OpOperands::IntToReg:
+      out += fmt::format(" {}", op.int_value());
+      if (!op.flag) out += fmt::format(" SetLocal {}", op.b);
+      break;
+    case OpOperands::RegIntTarget:
+      out += fmt::format(" {} {} {} {}", op.b, op.int_value(), op.flag ? "true ->" : "false ->", op.index);
+      break;
     case OpOperands::Slot:
     case OpOperands::Scope:
     case OpOperands::Handler: out += fmt::format(" {}", op.index); break;

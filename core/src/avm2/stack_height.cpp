@@ -39,6 +39,7 @@ std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info) {
     const Op& op = ops[at];
     const std::uint64_t pops = op_pops(op);
     if (pops > height[at]) return std::nullopt;
+    highest = std::max(highest, height[at] + op_scratch(op));
     const std::uint64_t after = height[at] - pops + op_pushes(op);
     bool ok = true;
     switch (op.code) {
@@ -56,7 +57,9 @@ std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info) {
         for (std::size_t i = 0; ok && i < table.cases.size(); ++i) ok = reach(table.cases[i], after);
         break;
       }
-      default: ok = reach(at + 1, after); break;
+      default:
+        ok = reach(at + 1, after) && (!is_local_compare_branch(op.code) || reach(op.index, after));
+        break;
     }
     if (!ok) return std::nullopt;
     // The height after the op counts too (a return's pushes are none).

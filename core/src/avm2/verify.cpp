@@ -634,11 +634,6 @@ Result<void> Verifier::resolve_branches() {
   return {};
 }
 
-bool removable(OpCode code) {
-  return code == OpCode::Nop || code == OpCode::CoerceA || code == OpCode::Debug || code == OpCode::DebugFile ||
-         code == OpCode::DebugLine;
-}
-
 void Verifier::remove_nops() {
   std::vector<Op>& ops = info_.ops;
   // new_index[i]: the index of op i, or of the next surviving op.
@@ -646,14 +641,14 @@ void Verifier::remove_nops() {
   std::uint64_t kept = 0;
   for (std::size_t i = 0; i < ops.size(); ++i) {
     new_index[i] = kept;
-    if (!removable(ops[i].code)) ++kept;
+    if (!optimizer::is_transparent(ops[i].code)) ++kept;
   }
   new_index[ops.size()] = kept;
   if (kept == ops.size()) return;
   std::vector<Op> out;
   out.reserve(kept);
   for (const Op& op : ops)
-    if (!removable(op.code)) out.push_back(op);
+    if (!optimizer::is_transparent(op.code)) out.push_back(op);
   for (Op& op : out)
     if (is_jump(op.code)) op.index = new_index[op.index];
   for (LookupTable& t : info_.tables) {
@@ -748,6 +743,7 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   }
   optimizer::peephole(info_.ops, is_target_);
   optimizer::eliminate_dead_code(info_.ops, is_target_);
+  if (cx_.avm2.optimizer_enabled && rewrites_) optimizer::fuse_ops(info_.ops, is_target_);
   remove_nops();
   assign_lookup_caches();
   info_.proven_height = prove_stack_height(info_);

@@ -51,6 +51,8 @@ enum class OpOperands : std::uint8_t {
   Script,      // ref.object: script
   Table,       // index: lookup-switch table of the VerifiedInfo
   Debug,       // index: string-table index, a: register, flag: debug type non-zero
+  RegIntTarget,  // b: register, a: i32 bits, index: op index, flag: jumps when the comparison holds
+  IntToReg,      // a: i32 bits, flag: push the result, else b: the register it is stored in
 };
 
 inline constexpr std::int8_t kVaries = -1;
@@ -205,7 +207,16 @@ inline constexpr std::int8_t kVaries = -1;
   X(Throw, None, 1, 0, true)                         \
   X(TypeOf, None, 1, 1, false)                       \
   X(Timestamp, None, 0, 0, false)                    \
-  X(URShift, None, 2, 1, true)
+  X(URShift, None, 2, 1, true)                       \
+  X(GetLocal2, TwoRegs, 0, 2, false)                 \
+  X(AddInt, IntToReg, 1, kVaries, true)              \
+  X(SubtractInt, IntToReg, 1, kVaries, true)         \
+  X(MultiplyInt, IntToReg, 1, kVaries, true)         \
+  X(ModuloInt, IntToReg, 1, kVaries, true)           \
+  X(IfLocalLessThanInt, RegIntTarget, 0, 0, true)    \
+  X(IfLocalLessEqualsInt, RegIntTarget, 0, 0, true)  \
+  X(IfLocalGreaterThanInt, RegIntTarget, 0, 0, true) \
+  X(IfLocalGreaterEqualsInt, RegIntTarget, 0, 0, true)
 
 enum class OpCode : std::uint8_t {
 #define OSTREL_AVM2_OP_ENUM(name, operands, pops, pushes, throws) name,
@@ -217,7 +228,7 @@ enum class OpCode : std::uint8_t {
 inline constexpr std::size_t kOpCount = 0 OSTREL_AVM2_OPERATIONS(OSTREL_AVM2_OPERATION_COUNT);
 #undef OSTREL_AVM2_OPERATION_COUNT
 
-static_assert(kOpCount == 150, "the operation set has 150 members");
+static_assert(kOpCount == 159, "the operation set has 159 members");
 static_assert(static_cast<int>(OpCode::Call) == 11 && static_cast<int>(OpCode::GetLocal) == 57 &&
                   static_cast<int>(OpCode::LookupSwitch) == 90 && static_cast<int>(OpCode::ReturnValue) == 121 &&
                   static_cast<int>(OpCode::Timestamp) == 148 && static_cast<int>(OpCode::URShift) == 149,
@@ -244,6 +255,7 @@ inline const OpDescription& describe(OpCode code) { return kOpDescriptions[stati
 struct Op {
   OpCode code = OpCode::Nop;
   bool flag = false;
+  std::uint16_t b = 0;
   std::uint32_t a = 0;
   std::uint64_t index = 0;
   union Ref {
@@ -287,9 +299,18 @@ inline bool holds_object(OpOperands operands) {
   }
 }
 
+// The branches on a register compared with an int constant, which the
+// optimizer makes of a register read, a constant push, a comparison and a
+// conditional branch; they fall through when they do not jump.
+inline bool is_local_compare_branch(OpCode code) {
+  return code == OpCode::IfLocalLessThanInt || code == OpCode::IfLocalLessEqualsInt ||
+         code == OpCode::IfLocalGreaterThanInt || code == OpCode::IfLocalGreaterEqualsInt;
+}
+
 // Whether an operation jumps to `index`.
 inline bool is_jump(OpCode code) {
-  return code == OpCode::IfTrue || code == OpCode::IfFalse || code == OpCode::Jump || code == OpCode::PopJump;
+  return code == OpCode::IfTrue || code == OpCode::IfFalse || code == OpCode::Jump || code == OpCode::PopJump ||
+         is_local_compare_branch(code);
 }
 
 // The values an op pops and pushes, the varying counts read from its
@@ -302,8 +323,23 @@ inline std::uint32_t op_pops(const Op& op) {
 }
 inline std::uint32_t op_pushes(const Op& op) {
   const std::int8_t pushes = describe(op.code).pushes;
-  // CallMethod and CallNative push their result when flagged.
+  // CallMethod, CallNative and the arithmetic with a constant int push
+  // their result when flagged.
   return pushes >= 0 ? static_cast<std::uint32_t>(pushes) : (op.flag ? 1u : 0u);
+}
+
+// The slots a fused op's general case pushes above the stack it was reached
+// at (the register and the constant it compares, the constant it
+// operates with), where the ops it stands for pushed them.
+inline std::uint32_t op_scratch(const Op& op) {
+  if (is_local_compare_branch(op.code)) return 2;
+  switch (op.code) {
+    case OpCode::AddInt:
+    case OpCode::SubtractInt:
+    case OpCode::MultiplyInt:
+    case OpCode::ModuloInt: return 1;
+    default: return 0;
+  }
 }
 
 struct VerifiedContent;

@@ -128,11 +128,16 @@ struct ScriptTimeLimit {
   }
   // Counts one check; true when the script has run too long, the host wants
   // it ended or the arena has passed its budget.
-  bool expired(const gc::Mutation& mc) {
-    if (++checks < kChecksPerClockRead) [[likely]]
+  // The count is inline, so that a loop's branch pays an add and a compare;
+  // the clock read is out of line.
+  [[gnu::always_inline]] bool expired(const gc::Mutation& mc) {
+    if (!count_check()) [[likely]]
       return false;
     return read_clock(mc);
   }
+  // The first half of expired(), for a caller that finds the arena only once
+  // the clock is to be read: counts a check, true when the clock is due.
+  bool count_check() { return ++checks >= kChecksPerClockRead; }
   // The check that reads the clock (out of line, so that a check inlines
   // no more than its count): the budget, the clock and the host.
   bool read_clock(const gc::Mutation& mc);

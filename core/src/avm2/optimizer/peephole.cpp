@@ -26,12 +26,6 @@ bool reads_scopes(OpCode code) {
   }
 }
 
-// Ops that are not "previous" for a pair: they have no effect of their own.
-bool transparent(OpCode code) {
-  return code == OpCode::Nop || code == OpCode::CoerceA || code == OpCode::Debug || code == OpCode::DebugFile ||
-         code == OpCode::DebugLine;
-}
-
 // A push of a value whose only cost is the push itself.
 bool plain_push(OpCode code) {
   switch (code) {
@@ -120,7 +114,7 @@ void peephole(std::vector<Op>& ops, const std::vector<bool>& is_target) {
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (is_target[i]) previous.reset();
     Op& cur = ops[i];
-    if (transparent(cur.code)) continue;
+    if (is_transparent(cur.code)) continue;  // never "previous" for a pair
     if (previous) {
       const Fused f = fuse(ops[*previous], cur);
       if (f.matched && f.keep_previous) continue;
