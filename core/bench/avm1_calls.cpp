@@ -1,5 +1,6 @@
 // Bytecode function calls and a register loop, as a compiler emits them:
-// fib(20) by recursion through DefineFunction2, rounds of
+// fib(20) by recursion through DefineFunction2 (its parameter a register,
+// and a local variable), rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
 // calls of a method found on an object's prototype, reads and stores of an
 // object's member, members of a string value, a text grown by one
@@ -163,7 +164,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches", "fibs", "text", "String", "fromCharCode"});
+                   "branches", "fibs", "text", "String", "fromCharCode", "fibl", "n"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -202,6 +203,34 @@ std::vector<std::uint8_t> definitions() {
       .op(kSubtract)
       .push({Code::i32(1)})
       .push({Code::pool(16)})
+      .op(kCallFunction)
+      .op(kAdd2)
+      .op(kReturn)
+      .end_function();
+  // fibl(n): fib with n a local variable, not a register: the calls take
+  // the general frame, with its locals object.
+  c.define_function2("fibl", {{0, "n"}}, 1)
+      .push({Code::pool(21)})
+      .op(kGetVariable)
+      .push({Code::i32(2)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, 20)
+      .push({Code::pool(21)})
+      .op(kGetVariable)
+      .op(kReturn)
+      .label(20)
+      .push({Code::pool(21)})
+      .op(kGetVariable)
+      .push({Code::i32(1)})
+      .op(kSubtract)
+      .push({Code::i32(1), Code::pool(20)})
+      .op(kCallFunction)
+      .push({Code::pool(21)})
+      .op(kGetVariable)
+      .push({Code::i32(2)})
+      .op(kSubtract)
+      .push({Code::i32(1), Code::pool(20)})
       .op(kCallFunction)
       .op(kAdd2)
       .op(kReturn)
@@ -367,6 +396,13 @@ void BM_Fib20CountAndNameApart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 21891);  // calls
 }
 BENCHMARK(BM_Fib20CountAndNameApart)->Unit(benchmark::kMillisecond);
+
+// The same calls of a function whose parameter is a local variable.
+void BM_Fib20LocalParameter(benchmark::State& state) {
+  run_call(state, 20, 20, 6765);
+  state.SetItemsProcessed(state.iterations() * 21891);  // calls
+}
+BENCHMARK(BM_Fib20LocalParameter)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds: (s + i * 3) % 1000003 summed over i < 100000.
 void BM_RegisterLoop(benchmark::State& state) {

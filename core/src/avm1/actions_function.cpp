@@ -173,6 +173,47 @@ namespace {
   return continue_after_call(activation);
 }
 
+// call_by_name for `n` arguments still on the stack, when the look-up cache
+// finds the name's function and that function takes its arguments straight
+// from the stack (call_frame::exec_stacked) and they are no clip values; the
+// look-up then runs no script and reads no stack, so it finds before the pop
+// what it would find after. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool call_stacked(Activation& activation, AvmString name, std::size_t n,
+                                                Result<void>& outcome) {
+  Avm1& avm1 = activation.avm1();
+  if (n > avm1.stack_len()) [[unlikely]]
+    return false;
+  const Value* top = avm1.top(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (top[i].is_movie_clip()) return false;
+  CallableValue found;
+  bool refused = false;
+  if (!avm1.name_lookup_cache().find_inline(activation, activation.scope_for_reads(), name, refused, found) ||
+      !found.value.is_object()) [[unlikely]]
+    return false;
+  const Object function = found.value.as_object_unchecked();
+  const FunctionData* data = call_frame::function_data_inline(function);
+  const Avm1Function* bytecode = data != nullptr ? data->call.bytecode() : nullptr;
+  if (bytecode == nullptr || !bytecode->params_from_register_1) [[unlikely]]
+    return false;
+  outcome = call_frame::exec_stacked(*bytecode, activation, Value(*found.holder), n, function);
+  return true;
+}
+
+// call_pushed for the calls call_stacked does not make: the arguments
+// popped, then the call by name. Apart, so that the common call's inline
+// steps are not weighed against these.
+[[gnu::noinline]] Result<FrameControl> call_popped(Activation& activation, AvmString name,
+                                                   const ReadyPushValue& count) {
+  CallArguments args;
+  static_assert(ReadyPushValue::kMaxCount == CallArguments::kInline);
+  if (count.number != 0) [[likely]]
+    OSTREL_TRY(activation.pop_counted_arguments(count.number - 1u, count.constant, args));
+  else
+    OSTREL_TRY(activation.pop_call_arguments(count.constant, args));
+  return call_by_name(activation, name, args);
+}
+
 }  // namespace
 
 template <>
@@ -204,13 +245,15 @@ Result<FrameControl> call_pushed(Activation& activation, const DecodedAction& pu
   last = push.after;
   // The count and the name are what the CallFunction would pop first: the
   // arguments below them are where they would be.
-  CallArguments args;
-  static_assert(ReadyPushValue::kMaxCount == CallArguments::kInline);
-  if (count.number != 0) [[likely]]
-    OSTREL_TRY(activation.pop_counted_arguments(count.number - 1u, count.constant, args));
-  else
-    OSTREL_TRY(activation.pop_call_arguments(count.constant, args));
-  return call_by_name(activation, *name, args);
+  if (count.number != 0) [[likely]] {
+    Result<void> called;
+    if (call_stacked(activation, *name, count.number - 1u, called)) [[likely]] {
+      if (!called) [[unlikely]]
+        return std::unexpected(std::move(called).error());
+      return continue_after_call(activation);
+    }
+  }
+  return call_popped(activation, *name, count);
 }
 
 template <>

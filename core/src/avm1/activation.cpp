@@ -86,12 +86,13 @@ Result<FrameControl> Activation::run_undecoded_action(CodeCursor cursor) {
 }
 
 Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
-  return run_leased(code, context_.avm1.code_cache().lease(code));
+  return run_leased(code, context_.avm1.code_cache().lease(code), false);
 }
 
 Error Activation::system_memory_error() const { return out_of_system_memory(context_); }
 
-Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCache::Lease& lease) {
+Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCache::Lease& lease,
+                                             bool result_on_stack) {
   swf::avm1::read::Reader reader(lease ? lease.bytes() : code.data());
   CodeCursor cursor{code, reader};
   if (!lease) [[unlikely]] {
@@ -167,6 +168,12 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
         timing.action_count = count;                                                                         \
+        if (result_on_stack) {                                                                               \
+          /* The value stays where the caller pushes it; an empty stack pops (and reports) undefined. */    \
+          if (avm1.stack_len() == 0) [[unlikely]]                                                            \
+            avm1.push(avm1.pop());                                                                           \
+          return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnOnStack, Value());           \
+        }                                                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
       case actions::fast::Step::Called: {                                                                    \

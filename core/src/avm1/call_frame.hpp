@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -90,22 +91,38 @@ public:
   // Registers from 1 on hold the `leading` values (fewer than `count`), the
   // others are undefined: each register is written once.
   RegisterWindow(std::uint8_t count, std::span<const Value> leading) {
-    Value* first = count <= kInlineRegisters ? reinterpret_cast<Value*>(inline_storage_.data()) : nullptr;
-    if (first == nullptr) [[unlikely]] {
-      heap_ = std::make_unique_for_overwrite<Value[]>(count);
-      first = heap_.get();
-    }
-    registers_ = std::span<Value>(first, count);
+    Value* first = make_room(count);
     if (count == 0) return;
     first[0] = Value();
     std::uninitialized_copy_n(leading.data(), leading.size(), first + 1);
     std::uninitialized_default_construct_n(first + 1 + leading.size(), count - 1 - leading.size());
+  }
+  // The same for `leading` values that are the top of the operand stack
+  // ending below `top`, the first of them on top (as a call pops them).
+  [[gnu::always_inline]] RegisterWindow(std::uint8_t count, const Value* top, std::size_t leading) {
+    Value* first = make_room(count);
+    if (count == 0) return;
+    first[0] = Value();
+    // (By words: the arguments were mostly just made, their parts stored apart.)
+    for (std::size_t i = 1; i <= leading; ++i) Value::copy_by_words(*(top - i), first + i);
+    std::uninitialized_default_construct_n(first + 1 + leading, count - 1 - leading);
   }
   RegisterWindow(const RegisterWindow&) = delete;
   RegisterWindow& operator=(const RegisterWindow&) = delete;
   std::span<Value> registers() const { return registers_; }
 
 private:
+  // Room for `count` registers, none of them made yet.
+  [[gnu::always_inline]] Value* make_room(std::uint8_t count) {
+    Value* first = count <= kInlineRegisters ? reinterpret_cast<Value*>(inline_storage_.data()) : nullptr;
+    if (first == nullptr) [[unlikely]] {
+      heap_ = std::make_unique_for_overwrite<Value[]>(count);
+      first = heap_.get();
+    }
+    registers_ = std::span<Value>(first, count);
+    return first;
+  }
+
   alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage_;
   std::unique_ptr<Value[]> heap_;
   std::span<Value> registers_;
@@ -204,21 +221,21 @@ private:
 Result<Value> run_with_preloads(const Avm1Function& function, const Activation& caller, const FrameSetUp& frame,
                                 Value this_value, std::uint8_t depth, std::span<const Value> args);
 
-// exec_bytecode: the body run in a new frame below `caller`.
-[[gnu::always_inline]] inline Result<Value> exec(const Avm1Function& function, Activation& caller, Value this_value,
-                                                 std::uint8_t depth, std::span<const Value> args,
-                                                 ExecutionReason reason, std::uint32_t property_id,
-                                                 avm1::Object callee) {
+// What a call's frame takes from the function and the caller before its
+// registers: the clip the body runs on, with the link and mark it was found
+// through, and the version and scope chain the body runs with. Into the
+// caller's own variables, which start as the function's own version and
+// scope (a record made here would be kept in memory and read back).
+[[gnu::always_inline]] inline DisplayHandle frame_base(const Avm1Function& function, Activation& caller,
+                                                       Value this_value, ExecutionReason reason,
+                                                       const ClipObjectLink*& base_link, std::uint64_t& base_kept_at,
+                                                       std::uint8_t& version, gc::Gc<Scope>& parent_scope) {
   Context& cx = caller.context();
-  DisplayHost& display = cx.display;
-
   // The clip the body runs on: the function's own clip when it still
   // resolves, else a clip called on, else the caller's target. (Only the
   // first can have an effect, so the others are looked at only when it
   // gives nothing.) Each answer is read out of its result in place: an
   // optional handle copied whole stalls on its read-back.
-  const ClipObjectLink* base_link = nullptr;
-  std::uint64_t base_kept_at = Activation::kNotKept;
   const DisplayHandle base = [&] [[gnu::always_inline]] {
     DisplayHandle resolved = caller.base_clip();
     if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip &&
@@ -228,28 +245,93 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
       if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
     return caller.target_clip_or_root();
   }();
-
   // Old callers run the body over the clip it is called on, not the one the
   // function was defined on.
+  if (caller.swf_version() < 6) {
+    const std::uint8_t clip_version = cx.display.swf_version(base);
+    version = clip_version >= 6 ? clip_version : 5;
+    parent_scope =
+        cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope, ScopeClass::Target);
+  }
+  return base;
+}
+
+// The `this` of a call's frame.
+[[gnu::always_inline]] inline Value frame_this(const Avm1Function& function, const Activation& caller,
+                                               Value this_value) {
+  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
+  return this_flagged ? caller.this_value() : this_value;
+}
+
+// exec_bytecode: the body run in a new frame below `caller`.
+[[gnu::always_inline]] inline Result<Value> exec(const Avm1Function& function, Activation& caller, Value this_value,
+                                                 std::uint8_t depth, std::span<const Value> args,
+                                                 ExecutionReason reason, std::uint32_t property_id,
+                                                 avm1::Object callee) {
+  Context& cx = caller.context();
+  const ClipObjectLink* base_link = nullptr;
+  std::uint64_t base_kept_at = Activation::kNotKept;
   std::uint8_t version = function.swf_version;
   gc::Gc<Scope> parent_scope = function.scope;
-  if (caller.swf_version() < 6) {
-    const std::uint8_t clip_version = display.swf_version(base);
-    version = clip_version >= 6 ? clip_version : 5;
-    parent_scope = cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope,
-                                     ScopeClass::Target);
-  }
-  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
-  const Value frame_this = this_flagged ? caller.this_value() : this_value;
+  const DisplayHandle base =
+      frame_base(function, caller, this_value, reason, base_link, base_kept_at, version, parent_scope);
+  const Value frame_this_value = frame_this(function, caller, this_value);
   // (The counts are all set by callee_identifier: a value-initialised
   // identifier would be cleared with a block store first.)
   ActivationIdentifier::Call call{nullptr, reason, property_id, 0, 0};
   OSTREL_TRY(callee_identifier(caller, reason, property_id, call));
   if (function.registers_only) [[likely]]
     return run_with_registers_only(function, cx, call, version, parent_scope, base, base_link, base_kept_at,
-                                   frame_this, callee, this_value, args);
-  const FrameSetUp frame{cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee};
+                                   frame_this_value, callee, this_value, args);
+  const FrameSetUp frame{cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this_value, callee};
   return run_with_preloads(function, caller, frame, this_value, depth, args);
+}
+
+// exec of a call, by a call action, of a function whose parameters are
+// registers 1, 2, ... (Avm1Function::params_from_register_1), with `n`
+// arguments that are still the top of the operand stack, the first on top
+// and none a clip value: they go from there into the registers and are
+// dropped as the call's pop would drop them, before the stack is used again.
+// The result is left on top of the stack as the call action pushes it (a
+// clip's object as its clip value).
+[[gnu::always_inline]] inline Result<void> exec_stacked(const Avm1Function& function, Activation& caller,
+                                                        Value this_value, std::size_t n, avm1::Object callee) {
+  Context& cx = caller.context();
+  Avm1& avm1 = cx.avm1;
+  const ClipObjectLink* base_link = nullptr;
+  std::uint64_t base_kept_at = Activation::kNotKept;
+  std::uint8_t version = function.swf_version;
+  gc::Gc<Scope> parent_scope = function.scope;
+  const DisplayHandle base = frame_base(function, caller, this_value, ExecutionReason::FunctionCall, base_link,
+                                        base_kept_at, version, parent_scope);
+  const Value frame_this_value = frame_this(function, caller, this_value);
+  ActivationIdentifier::Call call{nullptr, ExecutionReason::FunctionCall, 0, 0, 0};
+  if (const Result<void> counted = callee_identifier(caller, ExecutionReason::FunctionCall, 0, call); !counted)
+      [[unlikely]] {
+    avm1.drop(n);
+    return counted;
+  }
+  // (The stack is read only now: the set-up above may have grown it.)
+  const Value* top = avm1.top(0);
+  const RegisterWindow window(function.register_count, top, std::min(n, function.params.size()));
+  avm1.drop(n);
+  Activation activation(cx, call, version, parent_scope, function.constant_pool, base, base_link, base_kept_at,
+                        frame_this_value, callee, window.registers());
+  activation.defer_local_scope();
+  Result<FrameControl> control = activation.run_body_actions(function.body, function.decoded_body);
+  if (!control) [[unlikely]]
+    return std::unexpected(std::move(control).error());
+  if (control->kind == FrameControl::Kind::ReturnOnStack) [[likely]] {
+    // Looked at in place: the value's parts were just stored apart.
+    if (Value* result = avm1.top(1); result->is_object() && holds_display_payload(result->as_object_unchecked()))
+        [[unlikely]]
+      *result = caller.clip_value(Value::copied_by_words(*result));
+    return {};
+  }
+  // A return from a nested run carries its value; the end of the code
+  // returns undefined.
+  avm1.push(control->kind == FrameControl::Kind::ReturnExplicit ? caller.clip_value(control->value) : Value());
+  return {};
 }
 
 }  // namespace kestrune::avm1::call_frame

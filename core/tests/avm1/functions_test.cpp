@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,88 @@ TEST(Calls, ArgumentCountsAroundTheInlineRoomReachTheBody) {
       else EXPECT_TRUE(std::isnan(by_registers.as_number_unchecked())) << count << " arguments";
     }
   });
+}
+
+// A call of a function whose parameters are registers 1 and 2, written as
+// one Push of the count and a pool name and then CallFunction, leaves the
+// stack and the log as the same call written as separate Pushes: the
+// arguments' order, what the body leaves
+// or takes below its result, a Return on an empty stack, an end without a
+// Return, a Return inside a Try with and without the finally's own Return,
+// `this` and a clip's object returned (which the call pushes as the clip's
+// value), more arguments than parameters, a clip value among them and a
+// count past the stack. Each form runs twice over one slice: the second run
+// is of kept code, linked throughout.
+TEST(Calls, PooledCallsLeaveTheStackAsCallsOfPushedNames) {
+  constexpr std::uint16_t kNoThis = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+  constexpr std::uint16_t kThis = flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    Code body;
+    std::function<void(Code&)> arguments;
+    int count;
+  };
+  const auto one = [](Code& c) { c.push_int(10); };
+  const auto three = [](Code& c) { c.push_int(30).push_int(20).push_int(10); };
+  const Code returned = Code().push_register(1).op(Op::Return);
+  const Case cases[] = {
+      {"the argument returned", kNoThis, Code().push_register(1).op(Op::Increment).op(Op::Return), one, 1},
+      {"values left below the result", kNoThis, Code().push_int(5).push_int(6).push_register(1).op(Op::Return), one,
+       1},
+      {"the caller's values taken", kNoThis, Code().op(Op::Pop).op(Op::Pop).push_register(1).op(Op::Return), one, 1},
+      {"a Return on an empty stack", kNoThis, Code().op(Op::Pop).op(Op::Pop).op(Op::Pop).op(Op::Return), one, 1},
+      {"no Return", kNoThis, Code().push_int(4), one, 1},
+      {"a Return in a Try", kNoThis,
+       Code().try_catch_finally(returned, std::nullopt, Code().push_int(3).op(Op::Pop)), one, 1},
+      {"a Return in a Try and in its finally", kNoThis,
+       Code().try_catch_finally(returned, std::nullopt, Code().push_int(3).op(Op::Return)), one, 1},
+      {"this returned", kThis, Code().push_str("this").op(Op::GetVariable).op(Op::Return), one, 1},
+      {"a clip's object returned", kNoThis, Code().op(Op::Pop).op(Op::Pop).op(Op::Return), one, 1},
+      {"more arguments than parameters", kNoThis,
+       Code().push_register(1).push_register(2).op(Op::Subtract).op(Op::Return), three, 3},
+      {"a clip value among the arguments", kNoThis, returned,
+       [](Code& c) { c.push_str("_root").op(Op::GetVariable); }, 1},
+      {"a count past the stack", kNoThis, returned, one, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown[2];
+    std::size_t underflows[2] = {0, 0};
+    for (const bool pooled : {false, true}) {
+      Harness h;
+      base::log::Capture log("warn");
+      h.mutate([&](Context& cx, testing::TestRoot&) {
+        Code code;
+        code.constant_pool({"f"}).define_function2("f", 3, c.flags, {{1, "a"}, {2, "b"}}, c.body);
+        // (The pool's name read first, so that the call finds it remembered.)
+        code.push_constant(0).op(Op::GetVariable).op(Op::Pop).push_int(7).push_int(8);
+        c.arguments(code);
+        if (pooled) code.push_int_and_constant(c.count, 0);
+        else code.push_int(c.count).push_str("f");
+        code.op(Op::CallFunction).push_str("after");
+        const SwfSlice slice = code.slice(7);
+        for (int run = 0; run < 2; ++run) {
+          // Below the frame's values, the clip's object as it is, for a body
+          // that pops down to it and returns it.
+          cx.avm1.truncate_stack(0);
+          cx.avm1.push(Value(*h.level0()->object));
+          const auto values = testing::run_and_take(h, cx, slice, 7);
+          Activation activation = make_activation(cx, h, 7);
+          shown[pooled].push_back("run " + std::to_string(run) + ":");
+          std::vector<Value> stack(cx.avm1.stack().begin(), cx.avm1.stack().end());
+          stack.insert(stack.end(), values.begin(), values.end());
+          for (const Value& v : stack) {
+            const std::string kind = v.is_movie_clip() ? "clip " : v.is_object() ? "object " : "";
+            shown[pooled].push_back(kind + text(*v.to_string(activation)));
+          }
+        }
+      });
+      for (const base::log::Record& r : log.records())
+        if (r.message.find("Stack underflow") != std::string::npos) ++underflows[pooled];
+    }
+    EXPECT_EQ(shown[true], shown[false]) << c.what;
+    EXPECT_EQ(underflows[true], underflows[false]) << c.what;
+  }
 }
 
 TEST(Calls, SuperCallsReachTheBaseConstructorAndMethods) {

@@ -149,9 +149,11 @@ struct ActivationIdentifier {
 };
 
 // What an action answers: go on, or return (implicitly at the end of the
-// code, or explicitly with a value).
+// code, or explicitly with a value). A function body run to leave its
+// result on the operand stack (Activation::run_body_actions) returns
+// explicitly with the value left there, on top, instead of in the control.
 struct FrameControl {
-  enum class Kind : std::uint8_t { Continue, ReturnImplicit, ReturnExplicit };
+  enum class Kind : std::uint8_t { Continue, ReturnImplicit, ReturnExplicit, ReturnOnStack };
   Kind kind = Kind::Continue;
   Value value;
 
@@ -354,7 +356,15 @@ public:
   Result<FrameControl> run_actions(const SwfSlice& code);
   // The same, for a slice whose decoded form the slot remembers.
   [[gnu::always_inline]] Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
-    return run_leased(code, context_.avm1.code_cache().lease(code, slot));
+    return run_leased(code, context_.avm1.code_cache().lease(code, slot), false);
+  }
+  // The same for a function body whose caller pushes what it returns: a
+  // Return of the body's own actions leaves its value on top of the stack,
+  // where the caller's push would put it, and answers ReturnOnStack (a
+  // stack it finds empty gets the undefined value an empty pop gives).
+  // Returns from nested runs (a Try's) still carry their value.
+  [[gnu::always_inline]] Result<FrameControl> run_body_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+    return run_leased(code, context_.avm1.code_cache().lease(code, slot), true);
   }
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code);
@@ -399,16 +409,17 @@ private:
   // Sizes a script chooses are asked of the budget before they are taken;
   // should the system allocator fail all the same, the run ends as at the
   // budget instead of the process.
-  [[gnu::always_inline]] Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+  [[gnu::always_inline]] Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease,
+                                                         bool result_on_stack) {
     try {
-      return run_guarded(code, lease);
+      return run_guarded(code, lease, result_on_stack);
     } catch (const std::bad_alloc&) {
       return std::unexpected(system_memory_error());
     }
   }
   // The error of a run the system allocator failed.
   Error system_memory_error() const;
-  Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
+  Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease, bool result_on_stack);
   void make_local_scope() const;
   // get_variable past the name look-up cache; `refused` as the cache said.
   Result<CallableValue> walk_variable(AvmString path, bool refused);

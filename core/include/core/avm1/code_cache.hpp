@@ -194,7 +194,7 @@ public:
   };
   // lease(code), through and into the slot; the slot must always be used
   // with the same slice.
-  Lease lease(const SwfSlice& code, Slot& slot) {
+  [[gnu::always_inline]] Lease lease(const SwfSlice& code, Slot& slot) {
     if (slot.code != nullptr && slot.generation == generation_) [[likely]]
       return Lease(this, slot.code);
     Lease found = lease(code);
