@@ -178,8 +178,8 @@ namespace {
 // from the stack (call_frame::exec_stacked) and they are no clip values; the
 // look-up then runs no script and reads no stack, so it finds before the pop
 // what it would find after. False, with nothing done, otherwise.
-[[gnu::always_inline]] inline bool call_stacked(Activation& activation, AvmString name, std::size_t n,
-                                                Result<void>& outcome) {
+[[gnu::always_inline]] inline bool call_stacked(Activation& activation, const DecodedAction& push, AvmString name,
+                                                std::size_t n, Result<void>& outcome) {
   Avm1& avm1 = activation.avm1();
   if (n > avm1.stack_len()) [[unlikely]]
     return false;
@@ -188,7 +188,8 @@ namespace {
     if (top[i].is_movie_clip()) return false;
   CallableValue found;
   bool refused = false;
-  if (!avm1.name_lookup_cache().find_inline(activation, activation.scope_for_reads(), name, refused, found) ||
+  if (!avm1.name_lookup_cache().find_inline(activation, activation.scope_for_reads(), name, refused, found,
+                                            push.lookup_slot) ||
       !found.value.is_object()) [[unlikely]]
     return false;
   const Object function = found.value.as_object_unchecked();
@@ -247,7 +248,7 @@ Result<FrameControl> call_pushed(Activation& activation, const DecodedAction& pu
   // arguments below them are where they would be.
   if (count.number != 0) [[likely]] {
     Result<void> called;
-    if (call_stacked(activation, *name, count.number - 1u, called)) [[likely]] {
+    if (call_stacked(activation, push, *name, count.number - 1u, called)) [[likely]] {
       if (!called) [[unlikely]]
         return std::unexpected(std::move(called).error());
       return continue_after_call(activation);

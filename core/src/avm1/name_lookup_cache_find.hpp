@@ -22,6 +22,11 @@ inline bool NameLookupCache::holder_of(Activation& activation, gc::Gc<Scope> sco
                                        bool test_removed, Holder& out) const {
   const Entry& entry = entries_[slot_of(scope, name)];
   if (!entry.answers(scope, name, activation.swf_version())) return false;
+  return holder_in(entry, activation, scope, refused, test_removed, out);
+}
+
+inline bool NameLookupCache::holder_in(const Entry& entry, Activation& activation, gc::Gc<Scope> scope, bool& refused,
+                                       bool test_removed, Holder& out) const {
   refused = entry.refused;
   if (refused) return false;
   // Links never change their object or parent, so the same chain passes the
@@ -51,6 +56,23 @@ inline bool NameLookupCache::find_inline(Activation& activation, gc::Gc<Scope> s
                                          CallableValue& out) const {
   Holder found;
   if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return false;
+  out.value = found.value;
+  out.holder.emplace(*found.holder);
+  return true;
+}
+
+inline bool NameLookupCache::find_inline(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused,
+                                         CallableValue& out, std::uint8_t& slot) const {
+  static_assert(kEntries <= 256);
+  const Entry* entry = &entries_[slot % kEntries];
+  if (!entry->answers(scope, name, activation.swf_version())) [[unlikely]] {
+    const std::size_t at = slot_of(scope, name);
+    entry = &entries_[at];
+    if (!entry->answers(scope, name, activation.swf_version())) return false;
+    slot = static_cast<std::uint8_t>(at);
+  }
+  Holder found;
+  if (!holder_in(*entry, activation, scope, refused, true, found) || found.removed) return false;
   out.value = found.value;
   out.holder.emplace(*found.holder);
   return true;

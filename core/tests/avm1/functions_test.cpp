@@ -371,6 +371,37 @@ TEST(Calls, PooledCallsLeaveTheStackAsCallsOfPushedNames) {
   }
 }
 
+// One call site, in the body of g, made by two functions g1 and g2 defined
+// from it under two constant pools: its pool name is "f" in g1 and "h" in
+// g2, which live on the same clip. Calls of each in turn each reach their
+// own name's function, whatever the call before them found.
+TEST(Calls, OneCallSiteOfTwoPoolsCallsEachPoolsName) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    constexpr std::uint16_t kNoThis = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+    const Code pool_f = Code().constant_pool({"f"});
+    const Code pool_h = Code().constant_pool({"h"});
+    const Code g_body = Code().push_int_and_constant(0, 0).op(Op::CallFunction).op(Op::Return);
+    // make(which): g under the pool {"h"} when `which`, else under {"f"}.
+    Code make;
+    make.push_register(1).if_true(static_cast<std::int16_t>(pool_f.size() + 5)).append_code(pool_f);
+    make.jump(static_cast<std::int16_t>(pool_h.size())).append_code(pool_h);
+    make.define_function2("", 1, kNoThis, {}, g_body).op(Op::Return);
+    Code frame;
+    frame.define_function2("f", 1, kNoThis, {}, Code().push_int(1).op(Op::Return));
+    frame.define_function2("h", 1, kNoThis, {}, Code().push_int(2).op(Op::Return));
+    frame.define_function2("make", 2, kNoThis, {{1, "which"}}, make);
+    frame.push_bool(false).push_int(1).push_str("make").op(Op::CallFunction).store_register(1).op(Op::Pop);
+    frame.push_bool(true).push_int(1).push_str("make").op(Op::CallFunction).store_register(2).op(Op::Pop);
+    for (int round = 0; round < 3; ++round)
+      for (const std::uint8_t g : {1, 2}) frame.push_int(0).push_register(g).push_undefined().op(Op::CallMethod);
+    const auto values = testing::run_and_take(h, cx, frame, 7);
+    std::vector<double> got;
+    for (const Value& v : values) got.push_back(v.is_number() ? v.as_number_unchecked() : -1);
+    EXPECT_EQ(got, (std::vector<double>{1, 2, 1, 2, 1, 2}));
+  });
+}
+
 TEST(Calls, SuperCallsReachTheBaseConstructorAndMethods) {
   // B(v) sets this.b = v, B.prototype.m gives this.b * 2; D extends B, its
   // constructor runs super(v + 1) and D.prototype.m2 gives super.m() + 1.

@@ -101,6 +101,9 @@ struct DecodedAction {
   // The run loop's block for the action: its kind's, or its joined step's
   // once that is read.
   mutable std::uint8_t block = 0;
+  // For a Push that calls a function by a pool name: where the name look-up
+  // cache last answered for the call (a hint the cache checks).
+  mutable std::uint8_t lookup_slot = 0;
 };
 
 class CodeCache;

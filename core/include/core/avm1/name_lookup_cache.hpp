@@ -55,6 +55,12 @@ public:
   // (name_lookup_cache_find.hpp).
   [[gnu::always_inline]] inline bool find_inline(Activation& activation, gc::Gc<Scope> scope, AvmString name,
                                                  bool& refused, CallableValue& out) const;
+  // find_inline for a call site that keeps `slot`, the entry's place that
+  // answered it last: that entry is asked first, by what every entry checks
+  // (its chain, name and version), and the place found otherwise is kept
+  // for the next call. Any value is a sound hint; it spares the name's hash.
+  [[gnu::always_inline]] inline bool find_inline(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                                 bool& refused, CallableValue& out, std::uint8_t& slot) const;
   // The object a store of `name` from `scope` goes to, when an entry answers
   // for the chain and the store's walk would stop at its holder: every link
   // passed is a plain one (not a target link) and the holder is no clip's.
@@ -134,6 +140,9 @@ private:
   // Into `out`; false when no entry answers. `test_removed`: whether to test
   // the holder's clip for removal.
   [[gnu::always_inline]] inline bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                               bool& refused, bool test_removed, Holder& out) const;
+  // holder_of through `entry`, which answers for the chain, name and version.
+  [[gnu::always_inline]] inline bool holder_in(const Entry& entry, Activation& activation, gc::Gc<Scope> scope,
                                                bool& refused, bool test_removed, Holder& out) const;
 
   std::array<Entry, kEntries> entries_{};
