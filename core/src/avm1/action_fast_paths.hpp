@@ -438,6 +438,27 @@ inline bool is_arithmetic(ActionKind kind) {
   }
 }
 
+// A pushed value that may be a number: a register, or a number written in
+// the code.
+inline bool number_like(const ReadyPushValue& v) {
+  using Kind = ReadyPushValue::Kind;
+  return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
+}
+
+// The arithmetic actions of two operands.
+inline bool is_binary_arithmetic(ActionKind kind) {
+  return is_arithmetic(kind) && kind != ActionKind::Increment && kind != ActionKind::Decrement;
+}
+
+// The result of the arithmetic action `kind` (is_binary_arithmetic) for two
+// numbers, as its handler gives it.
+[[gnu::always_inline]] inline double arithmetic(ActionKind kind, double l, double r) {
+  if (kind == ActionKind::Multiply) return l * r;
+  if (kind == ActionKind::Modulo) return modulo(l, r);
+  if (kind == ActionKind::Subtract) return l - r;
+  return l + r;
+}
+
 // Whether a Push's top values may be handed to the action of `kind` after
 // it without the stack: for arithmetic, a Push of one or two values that
 // may be numbers (registers, numbers written in the code; before them, the
@@ -446,9 +467,6 @@ inline bool is_arithmetic(ActionKind kind) {
 inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
   using Kind = ReadyPushValue::Kind;
   const std::uint32_t n = push.ready_count;
-  const auto number_like = [](const ReadyPushValue& v) {
-    return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
-  };
   switch (kind) {
     case ActionKind::Add:
     case ActionKind::Add2:
@@ -460,6 +478,27 @@ inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
       return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
     default: return false;
   }
+}
+
+// A Push of three values that may be numbers and two arithmetic actions
+// after it that take them all, as `a + b * 3` is written, into `step`.
+// False when there are none.
+inline bool read_two_operations(const DecodedAction& push, const DecodedAction& op, JoinedStep& step, bool& known) {
+  if (push.ready_count != 3 || !is_binary_arithmetic(op.action.kind)) return false;
+  for (const ReadyPushValue& value : push.ready_push)
+    if (!number_like(value)) return false;
+  const DecodedAction* second = op.after;
+  if (second == nullptr) {
+    known = false;
+    return false;
+  }
+  if (!is_binary_arithmetic(second->action.kind)) return false;
+  step.form = Form::PushOperate;
+  step.operation = op.action.kind;
+  step.second = second->action.kind;
+  step.steps = 2;
+  step.last = second;
+  return true;
 }
 
 // A StoreRegister after `from`, with the Pop after it if any, into `step`
@@ -533,6 +572,8 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.operation = op->action.kind;
       step.steps = 1;
       step.last = op;
+    } else {
+      read_two_operations(decoded, *op, step, known);
     }
   } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
     if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
@@ -619,6 +660,20 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// After a step that ended at `last`: a Jump after it whose target is
+// linked (the Jump back that ends a loop's round after its counter's step)
+// is taken in the same step where it passes no clock check; `last` is then
+// the Jump.
+[[gnu::always_inline]] inline Step jump_after(std::uint32_t& count, const DecodedAction*& last) {
+  const DecodedAction* jump = last->after;
+  if (jump == nullptr || jump->action.kind != ActionKind::Jump || jump->branch == nullptr ||
+      count + 1 >= ScriptTiming::kActionsPerClockCheck)
+    return Step::Ran;
+  count += 1;
+  last = jump;
+  return Step::Linked;
+}
+
 // The branch of a joined comparison's If on the comparison's truth, the
 // step's count taken.
 [[gnu::always_inline]] inline void branch_on(std::uint32_t& count, CodeCursor& cursor, const JoinedStep& step,
@@ -701,12 +756,65 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// An arithmetic result `result` of the step that ended at `last`, carried
+// on without the stack: while the action after is a Push of one number
+// joined to the arithmetic action after it (as `(a + b) % n` is written),
+// that step takes the result as its left operand; then the result is
+// stored by a StoreRegister after as store_after stores it, and left on the
+// stack (in the place of its top when `on_top`, the left operand having
+// been there) unless a Pop drops it. Each step is taken only where it
+// passes no clock check.
+[[gnu::always_inline]] inline void carry_result(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                double result, bool on_top, const DecodedAction*& last) {
+  const std::span<Value> registers = activation.local_registers();
+  for (;;) {
+    const DecodedAction& operation = *last;
+    if (operation.joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(operation);
+    if (operation.joined.form == Form::StoreResult) {
+      const JoinedStep* store = joined_step(count, operation);
+      if (store == nullptr || store->into >= registers.size()) break;
+      registers[store->into] = Value(result);
+      if (store->popped) {
+        if (on_top) avm1.drop(1);
+      } else if (on_top) {
+        *avm1.top(1) = Value(result);
+      } else {
+        avm1.push(Value(result));
+      }
+      count += store->steps;
+      last = store->last;
+      return;
+    }
+    const DecodedAction* push = operation.after;
+    if (push == nullptr || push->action.kind != ActionKind::Push || push->ready_count != 1) break;
+    if (push->joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(*push);
+    const JoinedStep& step = push->joined;
+    double r;
+    // (A Push of one value joined to an action other than GetMember is
+    // joined to arithmetic of two operands.)
+    if (step.form != Form::PushOperate || step.operation == ActionKind::GetMember ||
+        count + 1 + step.steps >= ScriptTiming::kActionsPerClockCheck ||
+        !pushed_number(push->ready_push.front(), registers, r))
+      break;
+    result = arithmetic(step.operation, result, r);
+    count += 1 + step.steps;
+    last = step.last;
+  }
+  if (on_top)
+    *avm1.top(1) = Value(result);
+  else
+    avm1.push(Value(result));
+}
+
 // A Push of one or two values and the arithmetic action after it that
-// takes its top value or two (as `a * 3` and `r1 * r2` are written), as one
-// step when both operands are numbers: the operands are read where the Push
-// would read them and never pass through the stack; the result is stored
-// by a StoreRegister after as store_after stores it. Nothing is done when
-// the step does not apply.
+// takes its top value or two (as `a * 3` and `r1 * r2` are written), or of
+// three values and the two arithmetic actions after it that take them all
+// (as `a + b * 3`), as one step when the operands are numbers: the
+// operands are read where the Push would read them and never pass through
+// the stack; the result is carried on by carry_result. Nothing is done
+// when the step does not apply.
 template <class Op>
 [[gnu::always_inline]] inline bool push_and_compute(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                     const DecodedAction& push, const DecodedAction*& last, Op op) {
@@ -716,20 +824,25 @@ template <class Op>
   const std::span<Value> registers = activation.local_registers();
   double l;
   double r;
-  if (push.ready_count == 2) {
-    if (!pushed_number(values[0], registers, l) || !pushed_number(values[1], registers, r)) return false;
-    avm1.push(Value(op(l, r)));
-  } else {
+  double result;
+  const bool on_top = push.ready_count == 1;
+  if (on_top) {
     if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
-    Value* top = avm1.top(1);
-    *top = Value(op(top->as_number_unchecked(), r));
+    result = op(avm1.top(1)->as_number_unchecked(), r);
+  } else {
+    const std::uint32_t n = push.ready_count;
+    if (!pushed_number(values[n - 2], registers, l) || !pushed_number(values[n - 1], registers, r)) return false;
+    if (n == 3) {
+      double first;
+      if (!pushed_number(values[0], registers, first)) return false;
+      result = arithmetic(step->second, first, op(l, r));
+    } else {
+      result = op(l, r);
+    }
   }
-  count += 1;
-  const DecodedAction& operation = *step->last;
-  last = &operation;
-  if (operation.joined.form == Form::Unknown) [[unlikely]]
-    read_joined_step(operation);
-  if (operation.joined.form == Form::StoreResult) store_after(activation, avm1, count, operation, last);
+  count += step->steps;
+  last = step->last;
+  carry_result(activation, avm1, count, result, on_top, last);
   return true;
 }
 
@@ -782,7 +895,8 @@ template <JoinedBlock B>
   bool branched = false;
   bool linked = false;
   if constexpr (B == JoinedBlock::StepRegister) {
-    return step_register(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+    if (!step_register(activation, avm1, count, decoded, last)) return Step::Declined;
+    return jump_after(count, last);
   } else if constexpr (B == JoinedBlock::ComparePushed) {
     if (!compare_pushed(activation, count, decoded, cursor, last, branched, linked)) return Step::Declined;
     return branch_step(branched, linked);
