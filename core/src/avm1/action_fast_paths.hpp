@@ -352,6 +352,7 @@ using Form = JoinedStep::Form;
   X(PushSubtract, Push)              \
   X(PushMultiply, Push)              \
   X(PushModulo, Push)                \
+  X(PushCarried, Push)               \
   X(PushGetMember, Push)
 
 enum class JoinedBlock : std::uint8_t {
@@ -364,7 +365,8 @@ enum class JoinedBlock : std::uint8_t {
 static_assert(static_cast<std::size_t>(JoinedBlock::kEnd) <= 256);
 
 // The block of a joined step of `form` from an action of `kind`.
-constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
+// `carried`: a PushOperate step that push_and_carry runs.
+constexpr JoinedBlock joined_block_of(Form form, ActionKind kind, bool carried) {
   switch (form) {
     case Form::StepRegister: return JoinedBlock::StepRegister;
     case Form::ComparePushed: return JoinedBlock::ComparePushed;
@@ -372,6 +374,7 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
       return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
     case Form::PushOperate:
+      if (carried) return JoinedBlock::PushCarried;
       switch (kind) {
         case ActionKind::Add: return JoinedBlock::PushAdd;
         case ActionKind::Add2: return JoinedBlock::PushAdd2;
@@ -536,6 +539,19 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// Whether the result of the arithmetic action `operation` may be taken on
+// by the step after it (carry_result): a Push of one value that may be a
+// number, then arithmetic of two operands.
+inline bool carries_to_push(const DecodedAction& operation, bool& known) {
+  const DecodedAction* push = operation.after;
+  if (push == nullptr || (push->action.kind == ActionKind::Push && push->after == nullptr)) {
+    known = false;
+    return false;
+  }
+  return push->action.kind == ActionKind::Push && push->ready_count == 1 && number_like(push->ready_push.front()) &&
+         is_binary_arithmetic(push->after->action.kind);
+}
+
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
 [[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
@@ -588,12 +604,14 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.form = Form::PopAfter;
     }
   }
+  const bool carried = step.form == Form::PushOperate && step.operation != ActionKind::GetMember &&
+                       (decoded.ready_count == 3 || carries_to_push(*step.last, known));
   if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
   if (step.form == Form::None) return false;
   decoded.block = static_cast<std::uint8_t>(
-      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind));
+      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind, carried));
   return true;
 }
 
@@ -809,15 +827,47 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 }
 
 // A Push of one or two values and the arithmetic action after it that
-// takes its top value or two (as `a * 3` and `r1 * r2` are written), or of
-// three values and the two arithmetic actions after it that take them all
-// (as `a + b * 3`), as one step when the operands are numbers: the
-// operands are read where the Push would read them and never pass through
-// the stack; the result is carried on by carry_result. Nothing is done
-// when the step does not apply.
+// takes its top value or two (as `a * 3` and `r1 * r2` are written), as one
+// step when both operands are numbers: the operands are read where the Push
+// would read them and never pass through the stack; the result is stored
+// by a StoreRegister after as store_after stores it. Nothing is done when
+// the step does not apply.
 template <class Op>
 [[gnu::always_inline]] inline bool push_and_compute(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                     const DecodedAction& push, const DecodedAction*& last, Op op) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  double l;
+  double r;
+  if (push.ready_count == 2) {
+    if (!pushed_number(values[0], registers, l) || !pushed_number(values[1], registers, r)) return false;
+    avm1.push(Value(op(l, r)));
+  } else {
+    if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
+    Value* top = avm1.top(1);
+    *top = Value(op(top->as_number_unchecked(), r));
+  }
+  count += 1;
+  const DecodedAction& operation = *step->last;
+  last = &operation;
+  if (operation.joined.form == Form::Unknown) [[unlikely]]
+    read_joined_step(operation);
+  if (operation.joined.form == Form::StoreResult) store_after(activation, avm1, count, operation, last);
+  return true;
+}
+
+// A Push and arithmetic after it that push_and_compute cannot take: of
+// three values and the two arithmetic actions after it that take them all
+// (as `a + b * 3` is written), or a step whose result is taken on by the
+// Push of one number after it (as `a * 3 % n`), as one step when the
+// operands are numbers; the result is carried on by carry_result. The
+// actions are told apart as the step runs: a block of its own keeps this
+// out of the blocks of the one-action forms. Nothing is done when the step
+// does not apply.
+[[gnu::always_inline]] inline bool push_and_carry(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                  const DecodedAction& push, const DecodedAction*& last) {
   const JoinedStep* step = joined_step(count, push);
   if (step == nullptr) return false;
   const ReadyPushValue* values = push.ready_push.data();
@@ -828,16 +878,15 @@ template <class Op>
   const bool on_top = push.ready_count == 1;
   if (on_top) {
     if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
-    result = op(avm1.top(1)->as_number_unchecked(), r);
+    result = arithmetic(step->operation, avm1.top(1)->as_number_unchecked(), r);
   } else {
     const std::uint32_t n = push.ready_count;
     if (!pushed_number(values[n - 2], registers, l) || !pushed_number(values[n - 1], registers, r)) return false;
+    result = arithmetic(step->operation, l, r);
     if (n == 3) {
       double first;
       if (!pushed_number(values[0], registers, first)) return false;
-      result = arithmetic(step->second, first, op(l, r));
-    } else {
-      result = op(l, r);
+      result = arithmetic(step->second, first, result);
     }
   }
   count += step->steps;
@@ -922,6 +971,8 @@ template <JoinedBlock B>
   } else if constexpr (B == JoinedBlock::PushModulo) {
     return ran(
         push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+  } else if constexpr (B == JoinedBlock::PushCarried) {
+    return ran(push_and_carry(activation, avm1, count, decoded, last));
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
     if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
