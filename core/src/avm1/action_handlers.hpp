@@ -22,9 +22,8 @@ template <ActionKind K>
 Result<FrameControl> handle(Activation& activation, const Action& action, CodeCursor& cursor);
 
 // The remainder of Modulo (fmod): two positive integers below 2^31, as loop
-// counters are, without the library call. Inline where it is used: a call
-// of its own costs as much again as the test.
-[[gnu::always_inline]] inline double modulo(double left, double right) {
+// counters are, without the library call.
+inline double modulo(double left, double right) {
   constexpr double kLimit = 2147483648.0;
   if (left > 0 && right > 0 && left < kLimit && right < kLimit) {
     const auto l = static_cast<std::int32_t>(left);
