@@ -539,19 +539,6 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
-// Whether the result of the arithmetic action `operation` may be taken on
-// by the step after it (carry_result): a Push of one value that may be a
-// number, then arithmetic of two operands.
-inline bool carries_to_push(const DecodedAction& operation, bool& known) {
-  const DecodedAction* push = operation.after;
-  if (push == nullptr || (push->action.kind == ActionKind::Push && push->after == nullptr)) {
-    known = false;
-    return false;
-  }
-  return push->action.kind == ActionKind::Push && push->ready_count == 1 && number_like(push->ready_push.front()) &&
-         is_binary_arithmetic(push->after->action.kind);
-}
-
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
 [[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
@@ -604,8 +591,10 @@ inline bool carries_to_push(const DecodedAction& operation, bool& known) {
       step.form = Form::PopAfter;
     }
   }
-  const bool carried = step.form == Form::PushOperate && step.operation != ActionKind::GetMember &&
-                       (decoded.ready_count == 3 || carries_to_push(*step.last, known));
+  // A Push of three runs in a block of its own, which also carries its
+  // result on: that of a Push of one or two, taken on by the Push after
+  // without the stack, costs as many instructions as it saves.
+  const bool carried = step.form == Form::PushOperate && decoded.ready_count == 3;
   if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
@@ -778,12 +767,11 @@ inline bool carries_to_push(const DecodedAction& operation, bool& known) {
 // on without the stack: while the action after is a Push of one number
 // joined to the arithmetic action after it (as `(a + b) % n` is written),
 // that step takes the result as its left operand; then the result is
-// stored by a StoreRegister after as store_after stores it, and left on the
-// stack (in the place of its top when `on_top`, the left operand having
-// been there) unless a Pop drops it. Each step is taken only where it
-// passes no clock check.
+// stored by a StoreRegister after as store_after stores it, and pushed
+// unless a Pop drops it. Each step is taken only where it passes no clock
+// check.
 [[gnu::always_inline]] inline void carry_result(Activation& activation, Avm1& avm1, std::uint32_t& count,
-                                                double result, bool on_top, const DecodedAction*& last) {
+                                                double result, const DecodedAction*& last) {
   const std::span<Value> registers = activation.local_registers();
   for (;;) {
     const DecodedAction& operation = *last;
@@ -793,13 +781,7 @@ inline bool carries_to_push(const DecodedAction& operation, bool& known) {
       const JoinedStep* store = joined_step(count, operation);
       if (store == nullptr || store->into >= registers.size()) break;
       registers[store->into] = Value(result);
-      if (store->popped) {
-        if (on_top) avm1.drop(1);
-      } else if (on_top) {
-        *avm1.top(1) = Value(result);
-      } else {
-        avm1.push(Value(result));
-      }
+      if (!store->popped) avm1.push(Value(result));
       count += store->steps;
       last = store->last;
       return;
@@ -820,10 +802,7 @@ inline bool carries_to_push(const DecodedAction& operation, bool& known) {
     count += 1 + step.steps;
     last = step.last;
   }
-  if (on_top)
-    *avm1.top(1) = Value(result);
-  else
-    avm1.push(Value(result));
+  avm1.push(Value(result));
 }
 
 // A Push of one or two values and the arithmetic action after it that
@@ -858,40 +837,27 @@ template <class Op>
   return true;
 }
 
-// A Push and arithmetic after it that push_and_compute cannot take: of
-// three values and the two arithmetic actions after it that take them all
-// (as `a + b * 3` is written), or a step whose result is taken on by the
-// Push of one number after it (as `a * 3 % n`), as one step when the
-// operands are numbers; the result is carried on by carry_result. The
-// actions are told apart as the step runs: a block of its own keeps this
-// out of the blocks of the one-action forms. Nothing is done when the step
-// does not apply.
+// A Push of three values and the two arithmetic actions after it that take
+// them all (as `a + b * 3` is written), as one step when the operands are
+// numbers; the result is carried on by carry_result. The actions are told
+// apart as the step runs: a block of its own keeps this out of the blocks
+// of the one-action forms. Nothing is done when the step does not apply.
 [[gnu::always_inline]] inline bool push_and_carry(Activation& activation, Avm1& avm1, std::uint32_t& count,
                                                   const DecodedAction& push, const DecodedAction*& last) {
   const JoinedStep* step = joined_step(count, push);
   if (step == nullptr) return false;
   const ReadyPushValue* values = push.ready_push.data();
   const std::span<Value> registers = activation.local_registers();
+  double first;
   double l;
   double r;
-  double result;
-  const bool on_top = push.ready_count == 1;
-  if (on_top) {
-    if (avm1.stack_len() < 1 || !avm1.top(1)->is_number() || !pushed_number(values[0], registers, r)) return false;
-    result = arithmetic(step->operation, avm1.top(1)->as_number_unchecked(), r);
-  } else {
-    const std::uint32_t n = push.ready_count;
-    if (!pushed_number(values[n - 2], registers, l) || !pushed_number(values[n - 1], registers, r)) return false;
-    result = arithmetic(step->operation, l, r);
-    if (n == 3) {
-      double first;
-      if (!pushed_number(values[0], registers, first)) return false;
-      result = arithmetic(step->second, first, result);
-    }
-  }
+  if (!pushed_number(values[0], registers, first) || !pushed_number(values[1], registers, l) ||
+      !pushed_number(values[2], registers, r))
+    return false;
+  const double result = arithmetic(step->second, first, arithmetic(step->operation, l, r));
   count += step->steps;
   last = step->last;
-  carry_result(activation, avm1, count, result, on_top, last);
+  carry_result(activation, avm1, count, result, last);
   return true;
 }
 
