@@ -163,7 +163,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches", "fibs", "text", "String", "fromCharCode"});
+                   "branches", "fibs", "text", "String", "fromCharCode", "chain"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -289,6 +289,16 @@ std::vector<std::uint8_t> definitions() {
             .op(kAdd2);
       },
       11);
+  // chain(rounds): s = (s * 31 + i) % 65521 for i < rounds: a product
+  // taken on by two Pushes of one value and the arithmetic after each.
+  rounds_function(c, "chain", 20, [](Code& body) {
+    body.push({Code::reg(1), Code::i32(31)})
+        .op(kMultiply)
+        .push({Code::reg(2)})
+        .op(kAdd2)
+        .push({Code::i32(65521)})
+        .op(kModulo);
+  });
   return c.finish();
 }
 
@@ -374,6 +384,13 @@ void BM_RegisterLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of (s * 31 + i) % 65521.
+void BM_ArithmeticChainLoop(benchmark::State& state) {
+  run_call(state, 20, 100000, 43799);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_ArithmeticChainLoop)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds of an if/else on i % 2: 1 added for odd i, 2 for even i.
 void BM_BranchingLoop(benchmark::State& state) {

@@ -352,6 +352,7 @@ using Form = JoinedStep::Form;
   X(PushSubtract, Push)              \
   X(PushMultiply, Push)              \
   X(PushModulo, Push)                \
+  X(PushCarried, Push)               \
   X(PushGetMember, Push)
 
 enum class JoinedBlock : std::uint8_t {
@@ -364,7 +365,8 @@ enum class JoinedBlock : std::uint8_t {
 static_assert(static_cast<std::size_t>(JoinedBlock::kEnd) <= 256);
 
 // The block of a joined step of `form` from an action of `kind`.
-constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
+// `carried`: a PushOperate step that push_and_carry runs.
+constexpr JoinedBlock joined_block_of(Form form, ActionKind kind, bool carried) {
   switch (form) {
     case Form::StepRegister: return JoinedBlock::StepRegister;
     case Form::ComparePushed: return JoinedBlock::ComparePushed;
@@ -372,6 +374,7 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
       return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
     case Form::PushOperate:
+      if (carried) return JoinedBlock::PushCarried;
       switch (kind) {
         case ActionKind::Add: return JoinedBlock::PushAdd;
         case ActionKind::Add2: return JoinedBlock::PushAdd2;
@@ -438,6 +441,27 @@ inline bool is_arithmetic(ActionKind kind) {
   }
 }
 
+// A pushed value that may be a number: a register, or a number written in
+// the code.
+inline bool number_like(const ReadyPushValue& v) {
+  using Kind = ReadyPushValue::Kind;
+  return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
+}
+
+// The arithmetic actions of two operands.
+inline bool is_binary_arithmetic(ActionKind kind) {
+  return is_arithmetic(kind) && kind != ActionKind::Increment && kind != ActionKind::Decrement;
+}
+
+// The result of the arithmetic action `kind` (is_binary_arithmetic) for two
+// numbers, as its handler gives it.
+[[gnu::always_inline]] inline double arithmetic(ActionKind kind, double l, double r) {
+  if (kind == ActionKind::Multiply) return l * r;
+  if (kind == ActionKind::Modulo) return modulo(l, r);
+  if (kind == ActionKind::Subtract) return l - r;
+  return l + r;
+}
+
 // Whether a Push's top values may be handed to the action of `kind` after
 // it without the stack: for arithmetic, a Push of one or two values that
 // may be numbers (registers, numbers written in the code; before them, the
@@ -446,9 +470,6 @@ inline bool is_arithmetic(ActionKind kind) {
 inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
   using Kind = ReadyPushValue::Kind;
   const std::uint32_t n = push.ready_count;
-  const auto number_like = [](const ReadyPushValue& v) {
-    return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
-  };
   switch (kind) {
     case ActionKind::Add:
     case ActionKind::Add2:
@@ -460,6 +481,27 @@ inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
       return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
     default: return false;
   }
+}
+
+// A Push of three values that may be numbers and two arithmetic actions
+// after it that take them all, as `a + b * 3` is written, into `step`.
+// False when there are none.
+inline bool read_two_operations(const DecodedAction& push, const DecodedAction& op, JoinedStep& step, bool& known) {
+  if (push.ready_count != 3 || !is_binary_arithmetic(op.action.kind)) return false;
+  for (const ReadyPushValue& value : push.ready_push)
+    if (!number_like(value)) return false;
+  const DecodedAction* second = op.after;
+  if (second == nullptr) {
+    known = false;
+    return false;
+  }
+  if (!is_binary_arithmetic(second->action.kind)) return false;
+  step.form = Form::PushOperate;
+  step.operation = op.action.kind;
+  step.second = second->action.kind;
+  step.steps = 2;
+  step.last = second;
+  return true;
 }
 
 // A StoreRegister after `from`, with the Pop after it if any, into `step`
@@ -533,6 +575,8 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.operation = op->action.kind;
       step.steps = 1;
       step.last = op;
+    } else {
+      read_two_operations(decoded, *op, step, known);
     }
   } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
     if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
@@ -547,12 +591,16 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.form = Form::PopAfter;
     }
   }
+  // A Push of three runs in a block of its own, which also carries its
+  // result on: that of a Push of one or two, taken on by the Push after
+  // without the stack, costs as many instructions as it saves.
+  const bool carried = step.form == Form::PushOperate && decoded.ready_count == 3;
   if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
   if (step.form == Form::None) return false;
   decoded.block = static_cast<std::uint8_t>(
-      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind));
+      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind, carried));
   return true;
 }
 
@@ -617,6 +665,20 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   count += step->steps;
   last = step->last;
   return true;
+}
+
+// After a step that ended at `last`: a Jump after it whose target is
+// linked (the Jump back that ends a loop's round after its counter's step)
+// is taken in the same step where it passes no clock check; `last` is then
+// the Jump.
+[[gnu::always_inline]] inline Step jump_after(std::uint32_t& count, const DecodedAction*& last) {
+  const DecodedAction* jump = last->after;
+  if (jump == nullptr || jump->action.kind != ActionKind::Jump || jump->branch == nullptr ||
+      count + 1 >= ScriptTiming::kActionsPerClockCheck)
+    return Step::Ran;
+  count += 1;
+  last = jump;
+  return Step::Linked;
 }
 
 // The branch of a joined comparison's If on the comparison's truth, the
@@ -701,6 +763,48 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// An arithmetic result `result` of the step that ended at `last`, carried
+// on without the stack: while the action after is a Push of one number
+// joined to the arithmetic action after it (as `(a + b) % n` is written),
+// that step takes the result as its left operand; then the result is
+// stored by a StoreRegister after as store_after stores it, and pushed
+// unless a Pop drops it. Each step is taken only where it passes no clock
+// check.
+[[gnu::always_inline]] inline void carry_result(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                double result, const DecodedAction*& last) {
+  const std::span<Value> registers = activation.local_registers();
+  for (;;) {
+    const DecodedAction& operation = *last;
+    if (operation.joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(operation);
+    if (operation.joined.form == Form::StoreResult) {
+      const JoinedStep* store = joined_step(count, operation);
+      if (store == nullptr || store->into >= registers.size()) break;
+      registers[store->into] = Value(result);
+      if (!store->popped) avm1.push(Value(result));
+      count += store->steps;
+      last = store->last;
+      return;
+    }
+    const DecodedAction* push = operation.after;
+    if (push == nullptr || push->action.kind != ActionKind::Push || push->ready_count != 1) break;
+    if (push->joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(*push);
+    const JoinedStep& step = push->joined;
+    double r;
+    // (A Push of one value joined to an action other than GetMember is
+    // joined to arithmetic of two operands.)
+    if (step.form != Form::PushOperate || step.operation == ActionKind::GetMember ||
+        count + 1 + step.steps >= ScriptTiming::kActionsPerClockCheck ||
+        !pushed_number(push->ready_push.front(), registers, r))
+      break;
+    result = arithmetic(step.operation, result, r);
+    count += 1 + step.steps;
+    last = step.last;
+  }
+  avm1.push(Value(result));
+}
+
 // A Push of one or two values and the arithmetic action after it that
 // takes its top value or two (as `a * 3` and `r1 * r2` are written), as one
 // step when both operands are numbers: the operands are read where the Push
@@ -730,6 +834,30 @@ template <class Op>
   if (operation.joined.form == Form::Unknown) [[unlikely]]
     read_joined_step(operation);
   if (operation.joined.form == Form::StoreResult) store_after(activation, avm1, count, operation, last);
+  return true;
+}
+
+// A Push of three values and the two arithmetic actions after it that take
+// them all (as `a + b * 3` is written), as one step when the operands are
+// numbers; the result is carried on by carry_result. The actions are told
+// apart as the step runs: a block of its own keeps this out of the blocks
+// of the one-action forms. Nothing is done when the step does not apply.
+[[gnu::always_inline]] inline bool push_and_carry(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                  const DecodedAction& push, const DecodedAction*& last) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
+  const ReadyPushValue* values = push.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  double first;
+  double l;
+  double r;
+  if (!pushed_number(values[0], registers, first) || !pushed_number(values[1], registers, l) ||
+      !pushed_number(values[2], registers, r))
+    return false;
+  const double result = arithmetic(step->second, first, arithmetic(step->operation, l, r));
+  count += step->steps;
+  last = step->last;
+  carry_result(activation, avm1, count, result, last);
   return true;
 }
 
@@ -782,7 +910,8 @@ template <JoinedBlock B>
   bool branched = false;
   bool linked = false;
   if constexpr (B == JoinedBlock::StepRegister) {
-    return step_register(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+    if (!step_register(activation, avm1, count, decoded, last)) return Step::Declined;
+    return jump_after(count, last);
   } else if constexpr (B == JoinedBlock::ComparePushed) {
     if (!compare_pushed(activation, count, decoded, cursor, last, branched, linked)) return Step::Declined;
     return branch_step(branched, linked);
@@ -808,6 +937,8 @@ template <JoinedBlock B>
   } else if constexpr (B == JoinedBlock::PushModulo) {
     return ran(
         push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+  } else if constexpr (B == JoinedBlock::PushCarried) {
+    return ran(push_and_carry(activation, avm1, count, decoded, last));
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
     if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;

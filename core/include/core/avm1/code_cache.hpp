@@ -56,7 +56,8 @@ struct JoinedStep {
     CompareBranch,  // Less2/Greater, (Not,) If
     StoreResult,    // an arithmetic action, StoreRegister (, Pop)
     PopAfter,       // StoreRegister, Pop
-    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember)
+    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember);
+                    // of three numbers, then two arithmetic actions that take them all
   };
   Form form = Form::Unknown;
   // Actions past the first that the step runs (and counts).
@@ -70,8 +71,10 @@ struct JoinedStep {
   bool down = false;
   // For comparisons, whether the comparison is Greater.
   bool greater = false;
-  // For PushOperate, the action that takes the pushed top.
+  // For PushOperate, the action that takes the pushed top, and for a Push
+  // of three, the one after it that takes the first value and its result.
   swf::avm1::ActionKind operation{};
+  swf::avm1::ActionKind second{};
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };
