@@ -56,7 +56,7 @@ struct JoinedStep {
     CompareBranch,  // Less2/Greater, (Not,) If
     StoreResult,    // an arithmetic action, StoreRegister (, Pop)
     PopAfter,       // StoreRegister, Pop
-    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember)
+    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember (, StoreRegister (, Pop)))
   };
   Form form = Form::Unknown;
   // Actions past the first that the step runs (and counts).
@@ -72,6 +72,11 @@ struct JoinedStep {
   bool greater = false;
   // For PushOperate, the action that takes the pushed top.
   swf::avm1::ActionKind operation{};
+  // For a member read, where its operands come from: the name's kind of
+  // value in the Push, and whether the target is a register it pushes
+  // (else the Push pushes the name alone, onto the target).
+  ReadyPushValue::Kind member_name = ReadyPushValue::Kind::Other;
+  bool member_target_pushed = false;
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };
@@ -101,6 +106,11 @@ struct DecodedAction {
   // The run loop's block for the action: its kind's, or its joined step's
   // once that is read.
   mutable std::uint8_t block = 0;
+  // For a member read or store by name (GetMember, SetMember, or a Push
+  // joined with a GetMember), where in an object's member table the last
+  // one found its name: objects a site reads alike (made by one
+  // constructor) keep a name at one position, which is tried first.
+  mutable std::uint32_t member_position = 0;
 };
 
 class CodeCache;
