@@ -503,6 +503,33 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// The Push of a number, Add2 and SetMember after the GetMember `read` of a
+// Push whose last four values are a register, a pool entry and the same
+// two again, into `step`: the member read, the number added and the sum
+// stored into the member read (the object and name the Push's first two
+// of those four name). False when they are not there.
+inline bool read_member_update(const DecodedAction& push, const DecodedAction* read, JoinedStep& step, bool& known) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  if (n < 4) return false;
+  const ReadyPushValue* v = push.ready_push.data() + n - 4;
+  if (v[0].kind != Kind::Register || v[1].kind != Kind::Pool || v[2].kind != Kind::Register ||
+      v[3].kind != Kind::Pool || v[0].number != v[2].number || v[1].number != v[3].number)
+    return false;
+  const DecodedAction* number = linked_of(read, ActionKind::Push, known);
+  if (number == nullptr || number->ready_count != 1 || number->ready_push[0].kind != Kind::Constant ||
+      !number->ready_push[0].constant.is_number())
+    return false;
+  const DecodedAction* add = linked_of(number, ActionKind::Add2, known);
+  const DecodedAction* store = linked_of(add, ActionKind::SetMember, known);
+  if (store == nullptr) return false;
+  step.member_update = true;
+  step.member_update_by = number->ready_push[0].constant.as_number_unchecked();
+  step.steps = 4;
+  step.last = store;
+  return true;
+}
+
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
 [[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
@@ -542,8 +569,9 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       if (op->action.kind == ActionKind::GetMember) {
         step.member_name = decoded.ready_push[decoded.ready_count - 1].kind;
         step.member_target_pushed = decoded.ready_count >= 2;
-        // A member read into a register (`r = p.x`) stores it in the same step.
-        read_store(op, step, known);
+        // A member read into a register (`r = p.x`) stores it in the same
+        // step, and one added to and stored back (`p.x += n`) too.
+        if (!read_store(op, step, known)) read_member_update(decoded, op, step, known);
       }
     }
   } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
@@ -764,7 +792,7 @@ template <class Op>
                                                     const JoinedStep& step, Value found, bool target_pushed) {
   if (target_pushed) push_first(activation, avm1, push, push.ready_count - 2);
   else avm1.drop(1);
-  if (step.steps > 1) {
+  if (step.steps > 1) {  // (a member update never comes here)
     activation.local_registers()[step.into] = found;
     if (step.popped) return;
   }
@@ -785,7 +813,7 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
   using Kind = ReadyPushValue::Kind;
   const ReadyPushValue* values = push.ready_push.data() + push.ready_count - 1;
   const std::span<Value> registers = activation.local_registers();
-  if (step.steps > 1 && step.into >= registers.size()) return false;
+  if (step.steps > 1 && !step.member_update && step.into >= registers.size()) return false;
   Value target;
   if constexpr (kTargetPushed) {
     // (A register's object is pushed as it is unless it is a clip's: the
@@ -809,6 +837,19 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
                                                    name.as_string_unchecked(), push.member_position, found,
                                                    kTargetPushed))
       return false;
+    if constexpr (kTargetPushed) {
+      if (step.member_update) {
+        // The sum of two numbers, stored as SetMember stores it into the
+        // member just read (Add2 of anything else, or a store by rules of
+        // the object's or member's own, is left to the actions).
+        if (!found.is_number() ||
+            !store_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                                 push.member_position, Value(found.as_number_unchecked() + step.member_update_by)))
+          return false;
+        push_first(activation, avm1, push, push.ready_count - 4);
+        return true;
+      }
+    }
     // (clip_value, inline: most values read are no objects.)
     if (found.is_object()) [[unlikely]]
       found = activation.clip_value(found);

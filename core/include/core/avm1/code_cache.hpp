@@ -77,6 +77,11 @@ struct JoinedStep {
   // (else the Push pushes the name alone, onto the target).
   ReadyPushValue::Kind member_name = ReadyPushValue::Kind::Other;
   bool member_target_pushed = false;
+  // For a member read whose value, plus a number pushed after it, is stored
+  // back into the same member by the Push's values below (`o.k += n`, as
+  // Push o, k, o, k; GetMember; Push n; Add2; SetMember): the number.
+  bool member_update = false;
+  double member_update_by = 0;
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };
