@@ -234,14 +234,18 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 
 // GetMember's value of an object's own stored element or member found where
 // the object keeps its name (own_member.hpp), as the handler would read it,
-// into `out`; false when the read needs the full rule.
-[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name, Value& out) {
+// into `out`; false when the read needs the full rule. `position` is the
+// site's remembered position of the name; `as_pushed` refuses a display
+// object, for a target read where a Push would read it.
+[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name,
+                                                 std::uint32_t& position, Value& out, bool as_pushed = false) {
   if (!target.is_object()) return false;
   const Object object = target.as_object_unchecked();
   Value found;
   if (std::uint32_t index; small_index(name, index)) {
-    if (!own_stored_element(activation, object, index, found)) return false;
-  } else if (!name.is_string() || !own_stored_identical(activation, object, name.as_string_unchecked(), found)) {
+    if (!own_stored_element(activation, object, index, found, as_pushed)) return false;
+  } else if (!name.is_string() ||
+             !own_stored_identical(activation, object, name.as_string_unchecked(), position, found, as_pushed)) {
     return false;
   }
   out = activation.clip_value(found);
@@ -252,10 +256,10 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 // out of the run loop, like remembered_variable: inline, its body took
 // registers from every other block and the loop ran slower for all its
 // fewer instructions.
-[[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1) {
+[[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
-  if (!own_member_of(activation, top[0], top[1], top[0])) return false;
+  if (!own_member_of(activation, top[0], top[1], decoded.member_position, top[0])) return false;
   avm1.drop(1);
   return true;
 }
@@ -263,11 +267,12 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 // SetMember of a string name into an object's own plain member held by that
 // string (own_member.hpp): the three operands dropped. Out of the run loop,
 // like own_member.
-[[gnu::noinline]] inline bool own_store(Activation& activation, Avm1& avm1) {
+[[gnu::noinline]] inline bool own_store(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   if (avm1.stack_len() < 3) return false;
   const Value* top = avm1.top(3);
   if (!top[0].is_object() || !top[1].is_string() ||
-      !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(), top[2]))
+      !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(),
+                           decoded.member_position, top[2]))
     return false;
   avm1.drop(3);
   return true;
@@ -466,7 +471,8 @@ inline bool is_binary_arithmetic(ActionKind kind) {
 // it without the stack: for arithmetic, a Push of one or two values that
 // may be numbers (registers, numbers written in the code; before them, the
 // values the Push also pushes would take the run loop's registers for a
-// loop of their own); for GetMember, the values ready_value_to reads.
+// loop of their own); for GetMember, a name push_and_read_member reads, on
+// a target in a register or on the stack.
 inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
   using Kind = ReadyPushValue::Kind;
   const std::uint32_t n = push.ready_count;
@@ -478,7 +484,7 @@ inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
     case ActionKind::Modulo:
       return n <= 2 && number_like(push.ready_push[n - 1]) && (n == 1 || number_like(push.ready_push[0]));
     case ActionKind::GetMember:
-      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
+      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind == Kind::Register);
     default: return false;
   }
 }
@@ -539,6 +545,33 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// The Push of a number, Add2 and SetMember after the GetMember `read` of a
+// Push whose last four values are a register, a pool entry and the same
+// two again, into `step`: the member read, the number added and the sum
+// stored into the member read (the object and name the Push's first two
+// of those four name). False when they are not there.
+inline bool read_member_update(const DecodedAction& push, const DecodedAction* read, JoinedStep& step, bool& known) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  if (n < 4) return false;
+  const ReadyPushValue* v = push.ready_push.data() + n - 4;
+  if (v[0].kind != Kind::Register || v[1].kind != Kind::Pool || v[2].kind != Kind::Register ||
+      v[3].kind != Kind::Pool || v[0].number != v[2].number || v[1].number != v[3].number)
+    return false;
+  const DecodedAction* number = linked_of(read, ActionKind::Push, known);
+  if (number == nullptr || number->ready_count != 1 || number->ready_push[0].kind != Kind::Constant ||
+      !number->ready_push[0].constant.is_number())
+    return false;
+  const DecodedAction* add = linked_of(number, ActionKind::Add2, known);
+  const DecodedAction* store = linked_of(add, ActionKind::SetMember, known);
+  if (store == nullptr) return false;
+  step.member_update = true;
+  step.member_update_by = number->ready_push[0].constant.as_number_unchecked();
+  step.steps = 4;
+  step.last = store;
+  return true;
+}
+
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
 [[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
@@ -575,6 +608,13 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.operation = op->action.kind;
       step.steps = 1;
       step.last = op;
+      if (op->action.kind == ActionKind::GetMember) {
+        step.member_name = decoded.ready_push[decoded.ready_count - 1].kind;
+        step.member_target_pushed = decoded.ready_count >= 2;
+        // A member read into a register (`r = p.x`) stores it in the same
+        // step, and one added to and stored back (`p.x += n`) too.
+        if (!read_store(op, step, known)) read_member_update(decoded, op, step, known);
+      }
     } else {
       read_two_operations(decoded, *op, step, known);
     }
@@ -735,18 +775,27 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 }
 
 // The first `k` values of a decoded Push (below its count), as push_ready
-// pushes them.
+// pushes them; a register's object is tested for a clip's in place (the
+// read before them borrowed a cell too, and the call would spill its
+// state).
 [[gnu::always_inline]] inline void push_first(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
                                               std::uint32_t k) {
+  using Kind = ReadyPushValue::Kind;
   if (k == 0) return;
   Value* out = avm1.stack_room_for(k);
   const std::span<Value> registers = activation.local_registers();
   for (std::uint32_t i = 0; i < k; ++i) {
-    if (!ready_value_to(activation, decoded.ready_push[i], registers, out + i)) {
-      avm1.commit_stack_to(out + i);
-      push_ready_between(activation, avm1, decoded, i, k);
-      return;
+    const ReadyPushValue& value = decoded.ready_push[i];
+    if (value.kind == Kind::Register && value.number < registers.size()) {
+      Value::copy_by_words(registers[value.number], out + i);
+      if (!out[i].is_object() || !is_display_kind(out[i].as_object_unchecked().cell().borrow()->native.kind()))
+        continue;
+    } else if (ready_value_to(activation, value, registers, out + i)) {
+      continue;
     }
+    avm1.commit_stack_to(out + i);
+    push_ready_between(activation, avm1, decoded, i, k);
+    return;
   }
   avm1.commit_stack_to(out + k);
 }
@@ -861,32 +910,109 @@ template <class Op>
   return true;
 }
 
+// The value a member read finds, as push_and_read_member leaves it: the
+// values before the read's operands pushed as the Push pushes them, then
+// the value; or, when the step ends in a StoreRegister (and Pop), the value
+// stored in that register (and pushed only without the Pop). Without
+// `target_pushed` the Push pushed the name alone, onto the target, which the
+// value replaces.
+[[gnu::always_inline]] inline void member_read_done(Activation& activation, Avm1& avm1, const DecodedAction& push,
+                                                    const JoinedStep& step, Value found, bool target_pushed) {
+  if (target_pushed) push_first(activation, avm1, push, push.ready_count - 2);
+  else avm1.drop(1);
+  if (step.steps > 1) {  // (a member update never comes here)
+    activation.local_registers()[step.into] = found;
+    if (step.popped) return;
+  }
+  avm1.push(found);
+}
+
 // A Push and the GetMember after it, which reads the member its top value
 // or two name (as `p.x` and `a[i]` are written), as one step when
-// own_member_of reads it: the values before them pushed as the Push pushes
-// them, then the value read. Nothing is done otherwise.
-[[gnu::noinline]] inline bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push) {
-  const std::uint32_t n = push.ready_count;
-  const ReadyPushValue* values = push.ready_push.data();
+// own_member_of reads it, with the operands read where the Push would
+// read them: the target from a register (or the stack, when the Push
+// pushes the name alone), the name by kNameKind from the pool, a register
+// or a number in the code. Then as member_read_done leaves it. Nothing is
+// done otherwise. One function for each form, so that each keeps only its
+// own form's state.
+template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
+[[gnu::noinline]] bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push,
+                                            const JoinedStep& step) {
+  using Kind = ReadyPushValue::Kind;
+  const ReadyPushValue* values = push.ready_push.data() + push.ready_count - 1;
   const std::span<Value> registers = activation.local_registers();
+  if (step.steps > 1 && !step.member_update && step.into >= registers.size()) return false;
   Value target;
-  Value name;
-  if (!ready_value_to(activation, values[n - 1], registers, &name)) return false;
-  if (n >= 2) {
-    if (!ready_value_to(activation, values[n - 2], registers, &target)) return false;
+  if constexpr (kTargetPushed) {
+    // (A register's object is pushed as it is unless it is a clip's: the
+    // read refuses those.)
+    if (values[-1].kind != Kind::Register || values[-1].number >= registers.size()) return false;
+    target = Value::copied_by_words(registers[values[-1].number]);
   } else {
     if (avm1.stack_len() < 1) return false;
     target = *avm1.top(1);
   }
+  if (!target.is_object()) return false;
   Value found;
-  if (!own_member_of(activation, target, name, found)) return false;
-  if (n >= 2) {
-    push_first(activation, avm1, push, n - 2);
-    avm1.push(found);
+  if constexpr (kNameKind == Kind::Pool) {
+    Value name;
+    {
+      const auto pool = activation.constant_pool().borrow();
+      if (values->number >= pool->size()) return false;
+      name = (*pool)[values->number];
+    }
+    if (!name.is_string() || !own_stored_identical(activation, target.as_object_unchecked(),
+                                                   name.as_string_unchecked(), push.member_position, found,
+                                                   kTargetPushed))
+      return false;
+    if constexpr (kTargetPushed) {
+      if (step.member_update) {
+        // The sum of two numbers, stored as SetMember stores it into the
+        // member just read (Add2 of anything else, or a store by rules of
+        // the object's or member's own, is left to the actions).
+        if (!found.is_number() ||
+            !store_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                                 push.member_position, Value(found.as_number_unchecked() + step.member_update_by)))
+          return false;
+        push_first(activation, avm1, push, push.ready_count - 4);
+        return true;
+      }
+    }
+    // (clip_value, inline: most values read are no objects.)
+    if (found.is_object()) [[unlikely]]
+      found = activation.clip_value(found);
   } else {
-    *avm1.top(1) = found;
+    Value name;
+    if constexpr (kNameKind == Kind::Register) {
+      if (values->number >= registers.size()) return false;
+      name = Value::copied_by_words(registers[values->number]);
+    } else {
+      static_assert(kNameKind == Kind::Constant);
+      name = values->constant;
+    }
+    if (!own_member_of(activation, target, name, push.member_position, found, kTargetPushed)) return false;
   }
+  member_read_done(activation, avm1, push, step, found, kTargetPushed);
   return true;
+}
+
+// push_and_read_member of the step's form.
+[[gnu::always_inline]] inline bool push_and_read_member_of(Activation& activation, Avm1& avm1,
+                                                           const DecodedAction& push, const JoinedStep& step) {
+  using Kind = ReadyPushValue::Kind;
+  switch (step.member_name) {
+    case Kind::Pool:
+      return step.member_target_pushed ? push_and_read_member<Kind::Pool, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Pool, false>(activation, avm1, push, step);
+    case Kind::Register:
+      return step.member_target_pushed ? push_and_read_member<Kind::Register, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Register, false>(activation, avm1, push, step);
+    case Kind::Constant:
+      return step.member_target_pushed ? push_and_read_member<Kind::Constant, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Constant, false>(activation, avm1, push, step);
+    case Kind::Other: break;
+  }
+  return false;
 }
 
 // Runs the joined step of block B from `decoded` when it applies (its
@@ -941,8 +1067,8 @@ template <JoinedBlock B>
     return ran(push_and_carry(activation, avm1, count, decoded, last));
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
-    if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
-    count += 1;
+    if (step == nullptr || !push_and_read_member_of(activation, avm1, decoded, *step)) return Step::Declined;
+    count += step->steps;
     last = step->last;
     return Step::Ran;
   } else if constexpr (B == JoinedBlock::StoredIncrement) {
@@ -1016,8 +1142,8 @@ template <JoinedBlock B>
     case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
     case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
-    case ActionKind::GetMember: return ran(own_member(activation, avm1));
-    case ActionKind::SetMember: return ran(own_store(activation, avm1));
+    case ActionKind::GetMember: return ran(own_member(activation, avm1, decoded));
+    case ActionKind::SetMember: return ran(own_store(activation, avm1, decoded));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
