@@ -3,8 +3,9 @@
 // and a local variable), rounds of
 // s = (s + i * 3) % 1000003 in a function whose locals live in registers,
 // calls of a method found on an object's prototype, reads and stores of an
-// object's member, members of a string value, a text grown by one
-// character a round, and a loop whose rounds branch both ways of an if.
+// object's member and of objects of two layouts in turn, members of a
+// string value, a text grown by one character a round, and a loop whose
+// rounds branch both ways of an if.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -122,7 +123,7 @@ private:
 constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kReturn = 0x3E, kSubtract = 0x0B,
                        kCallFunction = 0x3D, kAdd2 = 0x47, kMultiply = 0x0C, kModulo = 0x3F, kPop = 0x17,
                        kIncrement = 0x50, kInitObject = 0x43, kDefineLocal = 0x3C, kGetVariable = 0x1C,
-                       kSetMember = 0x4F, kCallMethod = 0x52, kGetMember = 0x4E;
+                       kSetMember = 0x4F, kCallMethod = 0x52, kGetMember = 0x4E, kInitArray = 0x42;
 
 // A function name(rounds) with rounds in register 3 that runs `round` for i
 // (register 2) from 0 while i < rounds: each round leaves the new s (register
@@ -164,7 +165,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches", "fibs", "text", "String", "fromCharCode", "fibl", "n"});
+                   "branches", "fibs", "text", "String", "fromCharCode", "chain", "layouts", "x", "y", "fibl", "n"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -210,27 +211,27 @@ std::vector<std::uint8_t> definitions() {
   // fibl(n): fib with n a local variable, not a register: the calls take
   // the general frame, with its locals object.
   c.define_function2("fibl", {{0, "n"}}, 1)
-      .push({Code::pool(21)})
+      .push({Code::pool(25)})
       .op(kGetVariable)
       .push({Code::i32(2)})
       .op(kLess2)
       .op(kNot)
-      .branch(kIf, 20)
-      .push({Code::pool(21)})
+      .branch(kIf, 23)
+      .push({Code::pool(25)})
       .op(kGetVariable)
       .op(kReturn)
-      .label(20)
-      .push({Code::pool(21)})
+      .label(23)
+      .push({Code::pool(25)})
       .op(kGetVariable)
       .push({Code::i32(1)})
       .op(kSubtract)
-      .push({Code::i32(1), Code::pool(20)})
+      .push({Code::i32(1), Code::pool(24)})
       .op(kCallFunction)
-      .push({Code::pool(21)})
+      .push({Code::pool(25)})
       .op(kGetVariable)
       .push({Code::i32(2)})
       .op(kSubtract)
-      .push({Code::i32(1), Code::pool(20)})
+      .push({Code::i32(1), Code::pool(24)})
       .op(kCallFunction)
       .op(kAdd2)
       .op(kReturn)
@@ -318,6 +319,71 @@ std::vector<std::uint8_t> definitions() {
             .op(kAdd2);
       },
       11);
+  // chain(rounds): s = (s * 31 + i) % 65521 for i < rounds: a product
+  // taken on by two Pushes of one value and the arithmetic after each.
+  rounds_function(c, "chain", 20, [](Code& body) {
+    body.push({Code::reg(1), Code::i32(31)})
+        .op(kMultiply)
+        .push({Code::reg(2)})
+        .op(kAdd2)
+        .push({Code::i32(65521)})
+        .op(kModulo);
+  });
+  // layouts(rounds): a = [{x: 1, y: 2}, {y: 3, x: 4}] (each object's x at
+  // another place of its table); for i < rounds, p = a[i % 2] into a
+  // register, p.x = p.x + 1, s += p.x + p.y; returns s. Member reads and
+  // stores by the pool's strings over objects of two layouts in turn, and
+  // an element read into a register.
+  c.define_function2("layouts", {{3, "rounds"}}, 7)
+      .push({Code::pool(23), Code::i32(2), Code::pool(22), Code::i32(1), Code::i32(2)})
+      .op(kInitObject)
+      .push({Code::pool(22), Code::i32(4), Code::pool(23), Code::i32(3), Code::i32(2)})
+      .op(kInitObject)
+      .push({Code::i32(2)})
+      .op(kInitArray)
+      .store_register(4)
+      .op(kPop)
+      .push({Code::i32(0)})
+      .store_register(1)
+      .op(kPop)
+      .push({Code::i32(0)})
+      .store_register(2)
+      .op(kPop)
+      .label(17)
+      .push({Code::reg(2), Code::reg(3)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, 18)
+      .push({Code::reg(2), Code::i32(2)})
+      .op(kModulo)
+      .store_register(6)
+      .op(kPop)
+      .push({Code::reg(4), Code::reg(6)})
+      .op(kGetMember)
+      .store_register(5)
+      .op(kPop)
+      .push({Code::reg(5), Code::pool(22), Code::reg(5), Code::pool(22)})
+      .op(kGetMember)
+      .push({Code::i32(1)})
+      .op(kAdd2)
+      .op(kSetMember)
+      .push({Code::reg(1), Code::reg(5), Code::pool(22)})
+      .op(kGetMember)
+      .push({Code::reg(5), Code::pool(23)})
+      .op(kGetMember)
+      .op(kAdd2)
+      .op(kAdd2)
+      .store_register(1)
+      .op(kPop)
+      .push({Code::reg(2)})
+      .op(kIncrement)
+      .store_register(2)
+      .op(kPop)
+      .branch(kJump, 17)
+      .label(18)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .end_function();
   return c.finish();
 }
 
@@ -399,7 +465,7 @@ BENCHMARK(BM_Fib20CountAndNameApart)->Unit(benchmark::kMillisecond);
 
 // The same calls of a function whose parameter is a local variable.
 void BM_Fib20LocalParameter(benchmark::State& state) {
-  run_call(state, 20, 20, 6765);
+  run_call(state, 24, 20, 6765);
   state.SetItemsProcessed(state.iterations() * 21891);  // calls
 }
 BENCHMARK(BM_Fib20LocalParameter)->Unit(benchmark::kMillisecond);
@@ -410,6 +476,13 @@ void BM_RegisterLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds of (s * 31 + i) % 65521.
+void BM_ArithmeticChainLoop(benchmark::State& state) {
+  run_call(state, 20, 100000, 43799);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_ArithmeticChainLoop)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds of an if/else on i % 2: 1 added for odd i, 2 for even i.
 void BM_BranchingLoop(benchmark::State& state) {
@@ -425,6 +498,14 @@ void BM_MethodCalls(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // calls
 }
 BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds over two objects of other layouts in turn: p = a[i % 2];
+// p.x = p.x + 1; s += p.x + p.y.
+void BM_MemberReadsOverLayouts(benchmark::State& state) {
+  run_call(state, 21, 100000, 2500550000.0);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_MemberReadsOverLayouts)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds of a member read, stored and read again: q.k summed after
 // each increment over i < 100000.

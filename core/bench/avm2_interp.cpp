@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "abc_code.hpp"
 #include "avm2_standin.hpp"
@@ -62,6 +64,24 @@ struct File {
     file.method_bodies.push_back(std::move(body));
     return static_cast<std::uint32_t>(file.methods.size() - 1);
   }
+  // The file's one script: an initializer that only pushes its scope, and the
+  // given methods as traits of the global object under their names.
+  abc::AbcFile with_script(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> traits) {
+    Code init;
+    init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
+    const std::uint32_t init_method = method(std::move(init), 0, 1, 1);
+    abc::Script script;
+    script.init_method = abc::Index<abc::Method>(init_method);
+    for (const auto& [trait_name, trait_method] : traits) {
+      abc::Trait t;
+      t.name = abc::Index<abc::Multiname>(trait_name);
+      t.kind = abc::TraitKind::Method;
+      t.method = abc::Index<abc::Method>(trait_method);
+      script.traits.push_back(t);
+    }
+    file.scripts.push_back(script);
+    return file;
+  }
 };
 
 // function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
@@ -84,21 +104,7 @@ abc::AbcFile fib_file() {
   run.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
   run.op(OpKind::FindPropStrict, fib).push_byte(30).op(OpKind::CallProperty, fib, 1).op(OpKind::ReturnValue);
   const std::uint32_t run_method = f.method(std::move(run), 0, 1, 2);
-  Code init;
-  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
-  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
-  abc::Script script;
-  script.init_method = abc::Index<abc::Method>(init_method);
-  abc::Trait t;
-  t.name = abc::Index<abc::Multiname>(fib);
-  t.kind = abc::TraitKind::Method;
-  t.method = abc::Index<abc::Method>(fib_method);
-  script.traits.push_back(t);
-  t.name = abc::Index<abc::Multiname>(f.name("run"));
-  t.method = abc::Index<abc::Method>(run_method);
-  script.traits.push_back(t);
-  f.file.scripts.push_back(script);
-  return f.file;
+  return f.with_script({{fib, fib_method}, {f.name("run"), run_method}});
 }
 
 // function run() {
@@ -121,18 +127,7 @@ abc::AbcFile loop_file() {
   c.branch_to(OpKind::IfLt, body);
   c.op(OpKind::GetLocal, 1).op(OpKind::ReturnValue);
   const std::uint32_t run_method = f.method(std::move(c), 0, 3, 4);
-  Code init;
-  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
-  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
-  abc::Script script;
-  script.init_method = abc::Index<abc::Method>(init_method);
-  abc::Trait t;
-  t.name = abc::Index<abc::Multiname>(f.name("run"));
-  t.kind = abc::TraitKind::Method;
-  t.method = abc::Index<abc::Method>(run_method);
-  script.traits.push_back(t);
-  f.file.scripts.push_back(script);
-  return f.file;
+  return f.with_script({{f.name("run"), run_method}});
 }
 
 // The same loop as the compiler emits it for `var s:Number, i:int`: the
@@ -154,18 +149,7 @@ abc::AbcFile typed_loop_file() {
   c.branch_to(OpKind::IfLt, body);
   c.op(OpKind::GetLocal, 1).op(OpKind::ReturnValue);
   const std::uint32_t run_method = f.method(std::move(c), 0, 3, 4);
-  Code init;
-  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
-  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
-  abc::Script script;
-  script.init_method = abc::Index<abc::Method>(init_method);
-  abc::Trait t;
-  t.name = abc::Index<abc::Multiname>(f.name("run"));
-  t.kind = abc::TraitKind::Method;
-  t.method = abc::Index<abc::Method>(run_method);
-  script.traits.push_back(t);
-  f.file.scripts.push_back(script);
-  return f.file;
+  return f.with_script({{f.name("run"), run_method}});
 }
 
 // The stand-in runtime and the loaded script's global object.

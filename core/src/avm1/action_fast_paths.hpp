@@ -234,14 +234,18 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 
 // GetMember's value of an object's own stored element or member found where
 // the object keeps its name (own_member.hpp), as the handler would read it,
-// into `out`; false when the read needs the full rule.
-[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name, Value& out) {
+// into `out`; false when the read needs the full rule. `position` is the
+// site's remembered position of the name; `as_pushed` refuses a display
+// object, for a target read where a Push would read it.
+[[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name,
+                                                 std::uint32_t& position, Value& out, bool as_pushed = false) {
   if (!target.is_object()) return false;
   const Object object = target.as_object_unchecked();
   Value found;
   if (std::uint32_t index; small_index(name, index)) {
-    if (!own_stored_element(activation, object, index, found)) return false;
-  } else if (!name.is_string() || !own_stored_identical(activation, object, name.as_string_unchecked(), found)) {
+    if (!own_stored_element(activation, object, index, found, as_pushed)) return false;
+  } else if (!name.is_string() ||
+             !own_stored_identical(activation, object, name.as_string_unchecked(), position, found, as_pushed)) {
     return false;
   }
   out = activation.clip_value(found);
@@ -252,10 +256,10 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 // out of the run loop, like remembered_variable: inline, its body took
 // registers from every other block and the loop ran slower for all its
 // fewer instructions.
-[[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1) {
+[[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
-  if (!own_member_of(activation, top[0], top[1], top[0])) return false;
+  if (!own_member_of(activation, top[0], top[1], decoded.member_position, top[0])) return false;
   avm1.drop(1);
   return true;
 }
@@ -263,11 +267,12 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 // SetMember of a string name into an object's own plain member held by that
 // string (own_member.hpp): the three operands dropped. Out of the run loop,
 // like own_member.
-[[gnu::noinline]] inline bool own_store(Activation& activation, Avm1& avm1) {
+[[gnu::noinline]] inline bool own_store(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   if (avm1.stack_len() < 3) return false;
   const Value* top = avm1.top(3);
   if (!top[0].is_object() || !top[1].is_string() ||
-      !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(), top[2]))
+      !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(),
+                           decoded.member_position, top[2]))
     return false;
   avm1.drop(3);
   return true;
@@ -352,6 +357,7 @@ using Form = JoinedStep::Form;
   X(PushSubtract, Push)              \
   X(PushMultiply, Push)              \
   X(PushModulo, Push)                \
+  X(PushCarried, Push)               \
   X(PushGetMember, Push)
 
 enum class JoinedBlock : std::uint8_t {
@@ -364,7 +370,8 @@ enum class JoinedBlock : std::uint8_t {
 static_assert(static_cast<std::size_t>(JoinedBlock::kEnd) <= 256);
 
 // The block of a joined step of `form` from an action of `kind`.
-constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
+// `carried`: a PushOperate step that push_and_carry runs.
+constexpr JoinedBlock joined_block_of(Form form, ActionKind kind, bool carried) {
   switch (form) {
     case Form::StepRegister: return JoinedBlock::StepRegister;
     case Form::ComparePushed: return JoinedBlock::ComparePushed;
@@ -372,6 +379,7 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind) {
       return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
     case Form::PushOperate:
+      if (carried) return JoinedBlock::PushCarried;
       switch (kind) {
         case ActionKind::Add: return JoinedBlock::PushAdd;
         case ActionKind::Add2: return JoinedBlock::PushAdd2;
@@ -438,17 +446,36 @@ inline bool is_arithmetic(ActionKind kind) {
   }
 }
 
+// A pushed value that may be a number: a register, or a number written in
+// the code.
+inline bool number_like(const ReadyPushValue& v) {
+  using Kind = ReadyPushValue::Kind;
+  return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
+}
+
+// The arithmetic actions of two operands.
+inline bool is_binary_arithmetic(ActionKind kind) {
+  return is_arithmetic(kind) && kind != ActionKind::Increment && kind != ActionKind::Decrement;
+}
+
+// The result of the arithmetic action `kind` (is_binary_arithmetic) for two
+// numbers, as its handler gives it.
+[[gnu::always_inline]] inline double arithmetic(ActionKind kind, double l, double r) {
+  if (kind == ActionKind::Multiply) return l * r;
+  if (kind == ActionKind::Modulo) return modulo(l, r);
+  if (kind == ActionKind::Subtract) return l - r;
+  return l + r;
+}
+
 // Whether a Push's top values may be handed to the action of `kind` after
 // it without the stack: for arithmetic, a Push of one or two values that
 // may be numbers (registers, numbers written in the code; before them, the
 // values the Push also pushes would take the run loop's registers for a
-// loop of their own); for GetMember, the values ready_value_to reads.
+// loop of their own); for GetMember, a name push_and_read_member reads, on
+// a target in a register or on the stack.
 inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
   using Kind = ReadyPushValue::Kind;
   const std::uint32_t n = push.ready_count;
-  const auto number_like = [](const ReadyPushValue& v) {
-    return v.kind == Kind::Register || (v.kind == Kind::Constant && v.constant.is_number());
-  };
   switch (kind) {
     case ActionKind::Add:
     case ActionKind::Add2:
@@ -457,9 +484,30 @@ inline bool pushed_operands(const DecodedAction& push, ActionKind kind) {
     case ActionKind::Modulo:
       return n <= 2 && number_like(push.ready_push[n - 1]) && (n == 1 || number_like(push.ready_push[0]));
     case ActionKind::GetMember:
-      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind != Kind::Other);
+      return push.ready_push[n - 1].kind != Kind::Other && (n == 1 || push.ready_push[n - 2].kind == Kind::Register);
     default: return false;
   }
+}
+
+// A Push of three values that may be numbers and two arithmetic actions
+// after it that take them all, as `a + b * 3` is written, into `step`.
+// False when there are none.
+inline bool read_two_operations(const DecodedAction& push, const DecodedAction& op, JoinedStep& step, bool& known) {
+  if (push.ready_count != 3 || !is_binary_arithmetic(op.action.kind)) return false;
+  for (const ReadyPushValue& value : push.ready_push)
+    if (!number_like(value)) return false;
+  const DecodedAction* second = op.after;
+  if (second == nullptr) {
+    known = false;
+    return false;
+  }
+  if (!is_binary_arithmetic(second->action.kind)) return false;
+  step.form = Form::PushOperate;
+  step.operation = op.action.kind;
+  step.second = second->action.kind;
+  step.steps = 2;
+  step.last = second;
+  return true;
 }
 
 // A StoreRegister after `from`, with the Pop after it if any, into `step`
@@ -494,6 +542,33 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   step.steps = static_cast<std::uint8_t>(step.steps + (step.negated ? 2 : 1));
   step.greater = comparison->action.kind == ActionKind::Greater;
   step.last = test;
+  return true;
+}
+
+// The Push of a number, Add2 and SetMember after the GetMember `read` of a
+// Push whose last four values are a register, a pool entry and the same
+// two again, into `step`: the member read, the number added and the sum
+// stored into the member read (the object and name the Push's first two
+// of those four name). False when they are not there.
+inline bool read_member_update(const DecodedAction& push, const DecodedAction* read, JoinedStep& step, bool& known) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  if (n < 4) return false;
+  const ReadyPushValue* v = push.ready_push.data() + n - 4;
+  if (v[0].kind != Kind::Register || v[1].kind != Kind::Pool || v[2].kind != Kind::Register ||
+      v[3].kind != Kind::Pool || v[0].number != v[2].number || v[1].number != v[3].number)
+    return false;
+  const DecodedAction* number = linked_of(read, ActionKind::Push, known);
+  if (number == nullptr || number->ready_count != 1 || number->ready_push[0].kind != Kind::Constant ||
+      !number->ready_push[0].constant.is_number())
+    return false;
+  const DecodedAction* add = linked_of(number, ActionKind::Add2, known);
+  const DecodedAction* store = linked_of(add, ActionKind::SetMember, known);
+  if (store == nullptr) return false;
+  step.member_update = true;
+  step.member_update_by = number->ready_push[0].constant.as_number_unchecked();
+  step.steps = 4;
+  step.last = store;
   return true;
 }
 
@@ -533,6 +608,15 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.operation = op->action.kind;
       step.steps = 1;
       step.last = op;
+      if (op->action.kind == ActionKind::GetMember) {
+        step.member_name = decoded.ready_push[decoded.ready_count - 1].kind;
+        step.member_target_pushed = decoded.ready_count >= 2;
+        // A member read into a register (`r = p.x`) stores it in the same
+        // step, and one added to and stored back (`p.x += n`) too.
+        if (!read_store(op, step, known)) read_member_update(decoded, op, step, known);
+      }
+    } else {
+      read_two_operations(decoded, *op, step, known);
     }
   } else if (kind == ActionKind::Less2 || kind == ActionKind::Greater) {
     if (read_test(&decoded, step, known)) step.form = Form::CompareBranch;
@@ -547,12 +631,16 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
       step.form = Form::PopAfter;
     }
   }
+  // A Push of three runs in a block of its own, which also carries its
+  // result on: that of a Push of one or two, taken on by the Push after
+  // without the stack, costs as many instructions as it saves.
+  const bool carried = step.form == Form::PushOperate && decoded.ready_count == 3;
   if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
   if (step.form == Form::None) return false;
   decoded.block = static_cast<std::uint8_t>(
-      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind));
+      joined_block_of(step.form, step.form == Form::PushOperate ? step.operation : kind, carried));
   return true;
 }
 
@@ -619,6 +707,20 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   return true;
 }
 
+// After a step that ended at `last`: a Jump after it whose target is
+// linked (the Jump back that ends a loop's round after its counter's step)
+// is taken in the same step where it passes no clock check; `last` is then
+// the Jump.
+[[gnu::always_inline]] inline Step jump_after(std::uint32_t& count, const DecodedAction*& last) {
+  const DecodedAction* jump = last->after;
+  if (jump == nullptr || jump->action.kind != ActionKind::Jump || jump->branch == nullptr ||
+      count + 1 >= ScriptTiming::kActionsPerClockCheck)
+    return Step::Ran;
+  count += 1;
+  last = jump;
+  return Step::Linked;
+}
+
 // The branch of a joined comparison's If on the comparison's truth, the
 // step's count taken.
 [[gnu::always_inline]] inline void branch_on(std::uint32_t& count, CodeCursor& cursor, const JoinedStep& step,
@@ -673,18 +775,27 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
 }
 
 // The first `k` values of a decoded Push (below its count), as push_ready
-// pushes them.
+// pushes them; a register's object is tested for a clip's in place (the
+// read before them borrowed a cell too, and the call would spill its
+// state).
 [[gnu::always_inline]] inline void push_first(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
                                               std::uint32_t k) {
+  using Kind = ReadyPushValue::Kind;
   if (k == 0) return;
   Value* out = avm1.stack_room_for(k);
   const std::span<Value> registers = activation.local_registers();
   for (std::uint32_t i = 0; i < k; ++i) {
-    if (!ready_value_to(activation, decoded.ready_push[i], registers, out + i)) {
-      avm1.commit_stack_to(out + i);
-      push_ready_between(activation, avm1, decoded, i, k);
-      return;
+    const ReadyPushValue& value = decoded.ready_push[i];
+    if (value.kind == Kind::Register && value.number < registers.size()) {
+      Value::copy_by_words(registers[value.number], out + i);
+      if (!out[i].is_object() || !is_display_kind(out[i].as_object_unchecked().cell().borrow()->native.kind()))
+        continue;
+    } else if (ready_value_to(activation, value, registers, out + i)) {
+      continue;
     }
+    avm1.commit_stack_to(out + i);
+    push_ready_between(activation, avm1, decoded, i, k);
+    return;
   }
   avm1.commit_stack_to(out + k);
 }
@@ -699,6 +810,48 @@ inline bool read_test(const DecodedAction* comparison, JoinedStep& step, bool& k
   if (value.number >= registers.size() || !registers[value.number].is_number()) return false;
   out = registers[value.number].as_number_unchecked();
   return true;
+}
+
+// An arithmetic result `result` of the step that ended at `last`, carried
+// on without the stack: while the action after is a Push of one number
+// joined to the arithmetic action after it (as `(a + b) % n` is written),
+// that step takes the result as its left operand; then the result is
+// stored by a StoreRegister after as store_after stores it, and pushed
+// unless a Pop drops it. Each step is taken only where it passes no clock
+// check.
+[[gnu::always_inline]] inline void carry_result(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                double result, const DecodedAction*& last) {
+  const std::span<Value> registers = activation.local_registers();
+  for (;;) {
+    const DecodedAction& operation = *last;
+    if (operation.joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(operation);
+    if (operation.joined.form == Form::StoreResult) {
+      const JoinedStep* store = joined_step(count, operation);
+      if (store == nullptr || store->into >= registers.size()) break;
+      registers[store->into] = Value(result);
+      if (!store->popped) avm1.push(Value(result));
+      count += store->steps;
+      last = store->last;
+      return;
+    }
+    const DecodedAction* push = operation.after;
+    if (push == nullptr || push->action.kind != ActionKind::Push || push->ready_count != 1) break;
+    if (push->joined.form == Form::Unknown) [[unlikely]]
+      read_joined_step(*push);
+    const JoinedStep& step = push->joined;
+    double r;
+    // (A Push of one value joined to an action other than GetMember is
+    // joined to arithmetic of two operands.)
+    if (step.form != Form::PushOperate || step.operation == ActionKind::GetMember ||
+        count + 1 + step.steps >= ScriptTiming::kActionsPerClockCheck ||
+        !pushed_number(push->ready_push.front(), registers, r))
+      break;
+    result = arithmetic(step.operation, result, r);
+    count += 1 + step.steps;
+    last = step.last;
+  }
+  avm1.push(Value(result));
 }
 
 // A Push of one or two values and the arithmetic action after it that
@@ -733,32 +886,133 @@ template <class Op>
   return true;
 }
 
-// A Push and the GetMember after it, which reads the member its top value
-// or two name (as `p.x` and `a[i]` are written), as one step when
-// own_member_of reads it: the values before them pushed as the Push pushes
-// them, then the value read. Nothing is done otherwise.
-[[gnu::noinline]] inline bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push) {
-  const std::uint32_t n = push.ready_count;
+// A Push of three values and the two arithmetic actions after it that take
+// them all (as `a + b * 3` is written), as one step when the operands are
+// numbers; the result is carried on by carry_result. The actions are told
+// apart as the step runs: a block of its own keeps this out of the blocks
+// of the one-action forms. Nothing is done when the step does not apply.
+[[gnu::always_inline]] inline bool push_and_carry(Activation& activation, Avm1& avm1, std::uint32_t& count,
+                                                  const DecodedAction& push, const DecodedAction*& last) {
+  const JoinedStep* step = joined_step(count, push);
+  if (step == nullptr) return false;
   const ReadyPushValue* values = push.ready_push.data();
   const std::span<Value> registers = activation.local_registers();
+  double first;
+  double l;
+  double r;
+  if (!pushed_number(values[0], registers, first) || !pushed_number(values[1], registers, l) ||
+      !pushed_number(values[2], registers, r))
+    return false;
+  const double result = arithmetic(step->second, first, arithmetic(step->operation, l, r));
+  count += step->steps;
+  last = step->last;
+  carry_result(activation, avm1, count, result, last);
+  return true;
+}
+
+// The value a member read finds, as push_and_read_member leaves it: the
+// values before the read's operands pushed as the Push pushes them, then
+// the value; or, when the step ends in a StoreRegister (and Pop), the value
+// stored in that register (and pushed only without the Pop). Without
+// `target_pushed` the Push pushed the name alone, onto the target, which the
+// value replaces.
+[[gnu::always_inline]] inline void member_read_done(Activation& activation, Avm1& avm1, const DecodedAction& push,
+                                                    const JoinedStep& step, Value found, bool target_pushed) {
+  if (target_pushed) push_first(activation, avm1, push, push.ready_count - 2);
+  else avm1.drop(1);
+  if (step.steps > 1) {  // (a member update never comes here)
+    activation.local_registers()[step.into] = found;
+    if (step.popped) return;
+  }
+  avm1.push(found);
+}
+
+// A Push and the GetMember after it, which reads the member its top value
+// or two name (as `p.x` and `a[i]` are written), as one step when
+// own_member_of reads it, with the operands read where the Push would
+// read them: the target from a register (or the stack, when the Push
+// pushes the name alone), the name by kNameKind from the pool, a register
+// or a number in the code. Then as member_read_done leaves it. Nothing is
+// done otherwise. One function for each form, so that each keeps only its
+// own form's state.
+template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
+[[gnu::noinline]] bool push_and_read_member(Activation& activation, Avm1& avm1, const DecodedAction& push,
+                                            const JoinedStep& step) {
+  using Kind = ReadyPushValue::Kind;
+  const ReadyPushValue* values = push.ready_push.data() + push.ready_count - 1;
+  const std::span<Value> registers = activation.local_registers();
+  if (step.steps > 1 && !step.member_update && step.into >= registers.size()) return false;
   Value target;
-  Value name;
-  if (!ready_value_to(activation, values[n - 1], registers, &name)) return false;
-  if (n >= 2) {
-    if (!ready_value_to(activation, values[n - 2], registers, &target)) return false;
+  if constexpr (kTargetPushed) {
+    // (A register's object is pushed as it is unless it is a clip's: the
+    // read refuses those.)
+    if (values[-1].kind != Kind::Register || values[-1].number >= registers.size()) return false;
+    target = Value::copied_by_words(registers[values[-1].number]);
   } else {
     if (avm1.stack_len() < 1) return false;
     target = *avm1.top(1);
   }
+  if (!target.is_object()) return false;
   Value found;
-  if (!own_member_of(activation, target, name, found)) return false;
-  if (n >= 2) {
-    push_first(activation, avm1, push, n - 2);
-    avm1.push(found);
+  if constexpr (kNameKind == Kind::Pool) {
+    Value name;
+    {
+      const auto pool = activation.constant_pool().borrow();
+      if (values->number >= pool->size()) return false;
+      name = (*pool)[values->number];
+    }
+    if (!name.is_string() || !own_stored_identical(activation, target.as_object_unchecked(),
+                                                   name.as_string_unchecked(), push.member_position, found,
+                                                   kTargetPushed))
+      return false;
+    if constexpr (kTargetPushed) {
+      if (step.member_update) {
+        // The sum of two numbers, stored as SetMember stores it into the
+        // member just read (Add2 of anything else, or a store by rules of
+        // the object's or member's own, is left to the actions).
+        if (!found.is_number() ||
+            !store_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                                 push.member_position, Value(found.as_number_unchecked() + step.member_update_by)))
+          return false;
+        push_first(activation, avm1, push, push.ready_count - 4);
+        return true;
+      }
+    }
+    // (clip_value, inline: most values read are no objects.)
+    if (found.is_object()) [[unlikely]]
+      found = activation.clip_value(found);
   } else {
-    *avm1.top(1) = found;
+    Value name;
+    if constexpr (kNameKind == Kind::Register) {
+      if (values->number >= registers.size()) return false;
+      name = Value::copied_by_words(registers[values->number]);
+    } else {
+      static_assert(kNameKind == Kind::Constant);
+      name = values->constant;
+    }
+    if (!own_member_of(activation, target, name, push.member_position, found, kTargetPushed)) return false;
   }
+  member_read_done(activation, avm1, push, step, found, kTargetPushed);
   return true;
+}
+
+// push_and_read_member of the step's form.
+[[gnu::always_inline]] inline bool push_and_read_member_of(Activation& activation, Avm1& avm1,
+                                                           const DecodedAction& push, const JoinedStep& step) {
+  using Kind = ReadyPushValue::Kind;
+  switch (step.member_name) {
+    case Kind::Pool:
+      return step.member_target_pushed ? push_and_read_member<Kind::Pool, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Pool, false>(activation, avm1, push, step);
+    case Kind::Register:
+      return step.member_target_pushed ? push_and_read_member<Kind::Register, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Register, false>(activation, avm1, push, step);
+    case Kind::Constant:
+      return step.member_target_pushed ? push_and_read_member<Kind::Constant, true>(activation, avm1, push, step)
+                                       : push_and_read_member<Kind::Constant, false>(activation, avm1, push, step);
+    case Kind::Other: break;
+  }
+  return false;
 }
 
 // Runs the joined step of block B from `decoded` when it applies (its
@@ -782,7 +1036,8 @@ template <JoinedBlock B>
   bool branched = false;
   bool linked = false;
   if constexpr (B == JoinedBlock::StepRegister) {
-    return step_register(activation, avm1, count, decoded, last) ? Step::Ran : Step::Declined;
+    if (!step_register(activation, avm1, count, decoded, last)) return Step::Declined;
+    return jump_after(count, last);
   } else if constexpr (B == JoinedBlock::ComparePushed) {
     if (!compare_pushed(activation, count, decoded, cursor, last, branched, linked)) return Step::Declined;
     return branch_step(branched, linked);
@@ -808,10 +1063,12 @@ template <JoinedBlock B>
   } else if constexpr (B == JoinedBlock::PushModulo) {
     return ran(
         push_and_compute(activation, avm1, count, decoded, last, [](double l, double r) { return modulo(l, r); }));
+  } else if constexpr (B == JoinedBlock::PushCarried) {
+    return ran(push_and_carry(activation, avm1, count, decoded, last));
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
-    if (step == nullptr || !push_and_read_member(activation, avm1, decoded)) return Step::Declined;
-    count += 1;
+    if (step == nullptr || !push_and_read_member_of(activation, avm1, decoded, *step)) return Step::Declined;
+    count += step->steps;
     last = step->last;
     return Step::Ran;
   } else if constexpr (B == JoinedBlock::StoredIncrement) {
@@ -885,8 +1142,8 @@ template <JoinedBlock B>
     case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
     case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
-    case ActionKind::GetMember: return ran(own_member(activation, avm1));
-    case ActionKind::SetMember: return ran(own_store(activation, avm1));
+    case ActionKind::GetMember: return ran(own_member(activation, avm1, decoded));
+    case ActionKind::SetMember: return ran(own_store(activation, avm1, decoded));
     case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
     case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));

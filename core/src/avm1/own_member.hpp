@@ -14,12 +14,15 @@ namespace kestrune::avm1 {
 // The element `index` (below AvmStringInterner::kIndexNames) where arrays keep
 // it, by its interned name: just past "__proto__", or past "length" too when
 // the array grew. Element names have no letters, so the entry holding the
-// interned name is the one match with or without case. Into `out`.
+// interned name is the one match with or without case. Into `out`. With
+// `as_pushed`, a display object's are refused too: a register holding one
+// is pushed as its clip, whose members the full rule reads.
 [[gnu::always_inline]] inline bool own_stored_element(Activation& activation, Object object, std::uint32_t index,
-                                                      Value& out) {
+                                                      Value& out, bool as_pushed = false) {
   const AvmString name = activation.strings().interner.index_name(activation.mc(), index);
   auto data = object.cell().borrow();
-  if (data->native.kind() == NativeKind::Super) return false;
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super || (as_pushed && is_display_kind(kind))) return false;
   const Property* p = data->properties.get_identical_near(name, std::size_t{index} + 1);
   if (p == nullptr || p->getter || p->is_hidden(activation.swf_version())) return false;
   out = p->value;
@@ -27,34 +30,41 @@ namespace kestrune::avm1 {
 }
 
 // The member `name` held by this very string: in a small map, any entry; in
-// an array, its "length" where arrays keep it. Only where names have case
-// (without, another entry could match first). Into `out`.
+// an array, its "length" where arrays keep it; in any map, the entry at
+// `position` (where the caller's last read of a name found it, moved to
+// where this read finds it). Only where names have case (without, another
+// entry could match first). Into `out`; `as_pushed` as own_stored_element
+// takes it.
 [[gnu::always_inline]] inline bool own_stored_identical(Activation& activation, Object object, AvmString name,
-                                                        Value& out) {
+                                                        std::uint32_t& position, Value& out, bool as_pushed = false) {
   if (!activation.is_case_sensitive()) return false;
   auto data = object.cell().borrow();
   const NativeKind kind = data->native.kind();
-  if (kind == NativeKind::Super) return false;
-  const Property* p = data->properties.get_identical(name);
+  if (kind == NativeKind::Super || (as_pushed && is_display_kind(kind))) return false;
+  const Property* p = data->properties.get_identical_at(name, position);
   if (p == nullptr && kind == NativeKind::Array && AvmString::ptr_eq(name, activation.common().str_length()))
     p = data->properties.get_identical_at_or_last(name, 1);
   if (p == nullptr || p->getter || p->is_hidden(activation.swf_version())) return false;
   out = p->value;
   return true;
 }
+inline bool own_stored_identical(Activation& activation, Object object, AvmString name, Value& out) {
+  std::uint32_t position = 0;
+  return own_stored_identical(activation, object, name, position, out);
+}
 
 // The store of `value` into the member `name` held by this very string, as
 // Object::set makes it when the object's own plain entry takes it (no
 // setter, no watcher of the name, an object of no kind that stores by rules
 // of its own); false, with nothing done, otherwise. Only where names have
-// case, like own_stored_identical.
+// case, like own_stored_identical, whose `position` it takes too.
 [[gnu::always_inline]] inline bool store_own_identical(Activation& activation, Object object, AvmString name,
-                                                       Value value) {
+                                                       std::uint32_t& position, Value value) {
   if (!activation.is_case_sensitive() || name.is_empty()) return false;
   auto data = object.cell().borrow_mut(activation.mc());
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
-  Property* p = data->properties.get_identical_mut(name);
+  Property* p = data->properties.get_identical_at_mut(name, position);
   if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), true)))
     return false;
   p->overwrite(value);

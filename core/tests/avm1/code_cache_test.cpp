@@ -101,6 +101,34 @@ constexpr std::uint32_t kBothWaysLoopActions = 5 + 123;
 // the Push, CallFunction and Pop and h's 2.
 constexpr std::uint32_t kBothWaysLoopWithCallsActions = kBothWaysLoopActions + 2 + 6 * 5;
 
+// h(): for r1 from 0 to 5, r2 = (r2 + r1 * 3) % 7, written as one Push of
+// r2, r1 and 3, Multiply, Add2, Push 7, Modulo, StoreRegister and Pop, and
+// r1 stepped as both_ways_loop steps it; it returns r2 (3).
+Code sums_loop() {
+  constexpr std::size_t kBranch = 5;  // an If or a Jump
+  Code head;
+  head.push_register_and_int(1, 6).op(Op::Less2).op(Op::Not);
+  Code sum;
+  sum.raw(0x96, {4, 2, 4, 1, 7, 3, 0, 0, 0}).op(Op::Multiply).op(Op::Add2);
+  sum.push_int(7).op(Op::Modulo).store_register(2).op(Op::Pop);
+  Code step;
+  step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+  const std::size_t loop_size = head.size() + kBranch + sum.size() + step.size() + kBranch;
+  Code body;
+  body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
+  body.append_code(head).if_true(static_cast<std::int16_t>(sum.size() + step.size() + kBranch));
+  body.append_code(sum).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
+  body.push_register(2).op(Op::Return);
+  Code define;
+  define.define_function2("h", 3, 0x2A, {}, body).push_int(0).push_str("h").op(Op::CallFunction);
+  return define;
+}
+
+// The actions sums_loop runs one by one: the definition, the call's three
+// and the End, and h's 108 (6 to clear, 6 rounds of 16, the last test of 4,
+// and 2 to return).
+constexpr std::uint32_t kSumsLoopActions = 5 + 108;
+
 // A loop over both ways of one If, many times: each way's link serves.
 TEST(CodeCache, BranchesTakenBothWaysInALoop) {
   Harness h;
@@ -117,18 +145,28 @@ TEST(CodeCache, BranchesTakenBothWaysInALoop) {
 // action would start the count over from there).
 TEST(CodeCache, StepsOfSeveralActionsCheckTheClockWhereEachActionWould) {
   constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
-  for (const bool calls : {false, true}) {
-    const std::uint32_t actions = calls ? kBothWaysLoopWithCallsActions : kBothWaysLoopActions;
-    for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - actions : start + 1) {
+  struct Program {
+    const char* what;
+    std::function<Code()> code;
+    std::uint32_t actions;
+    double returned;
+  };
+  const Program programs[] = {
+      {"both ways", [] { return both_ways_loop(); }, kBothWaysLoopActions, 33},
+      {"both ways, with calls", [] { return both_ways_loop(true); }, kBothWaysLoopWithCallsActions, 33},
+      {"sums", sums_loop, kSumsLoopActions, 3},
+  };
+  for (const Program& program : programs) {
+    for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - program.actions : start + 1) {
       Harness h;
       h.mutate([&](Context& cx, testing::TestRoot&) {
         cx.timing.action_count = start;
-        const auto values = testing::run_and_take(h, cx, both_ways_loop(calls), 7);
-        ASSERT_EQ(values.size(), 1u) << start;
-        EXPECT_EQ(values[0].as_number_unchecked(), 33) << start;
-        const std::uint32_t one_by_one = start + actions;
+        const auto values = testing::run_and_take(h, cx, program.code(), 7);
+        ASSERT_EQ(values.size(), 1u) << program.what << " from " << start;
+        EXPECT_EQ(values[0].as_number_unchecked(), program.returned) << program.what << " from " << start;
+        const std::uint32_t one_by_one = start + program.actions;
         EXPECT_EQ(cx.timing.action_count, one_by_one < kCheck ? one_by_one : one_by_one - kCheck)
-            << "from " << start << (calls ? ", with calls" : "");
+            << program.what << " from " << start;
       });
     }
   }
@@ -254,10 +292,12 @@ TEST(CodeCache, ResultsStoredByTheActionAfterThem) {
 }
 
 // The values a Push hands to the arithmetic action or the GetMember after
-// it, from registers, numbers in the code and the stack's top, give what
-// the actions one by one give: for numbers, for operands that are no
-// numbers (which the action's full rule converts), with the values the Push
-// pushes before them, and with the result stored after. f(a) returns what
+// it (a Push of three, to the two arithmetic actions after it), from
+// registers, numbers in the code and the stack's top, give what the actions
+// one by one give: for numbers, for operands that are no numbers (which the
+// action's full rule converts), with the values the Push pushes before
+// them, with the result taken on by the Pushes of one value and the actions
+// after them, and with the result stored after. f(a) returns what
 // the code leaves on the stack; run twice over one slice, the second run is
 // of kept code, linked throughout.
 TEST(CodeCache, PushedOperandsTakenByTheActionAfterGiveWhatEachActionGives) {
@@ -270,6 +310,8 @@ TEST(CodeCache, PushedOperandsTakenByTheActionAfterGiveWhatEachActionGives) {
   };
   const Build five = [](Code& c) { c.push_int(5); };
   const Build seven_text = [](Code& c) { c.push_str("7"); };
+  // One Push of a, a and 3.
+  const auto a_a_3 = [](Code& c) -> Code& { return c.raw(0x96, {4, 1, 4, 1, 7, 3, 0, 0, 0}); };
   // An object {k: 5} in r2 (the pool's "k"), and 7 pushed before it.
   const auto with_object = [](Build read) {
     return [read](Code& c) {
@@ -303,6 +345,41 @@ TEST(CodeCache, PushedOperandsTakenByTheActionAfterGiveWhatEachActionGives) {
       {"r2.k, the name pushed alone", five,
        with_object([](Code& c) { c.push_register(2).push_constant(0).op(Op::GetMember); }), "5"},
       {"a.k of a number", five, [](Code& c) { c.raw(0x96, {4, 1, 8, 0}).op(Op::GetMember); }, "undefined"},
+      {"a + a * 3 in one Push", five, [a_a_3](Code& c) { a_a_3(c).op(Op::Multiply).op(Op::Add2); }, "20"},
+      {"a - a % 3 in one Push", five, [a_a_3](Code& c) { a_a_3(c).op(Op::Modulo).op(Op::Subtract); }, "3"},
+      {"a + a * 3 of a string", seven_text, [a_a_3](Code& c) { a_a_3(c).op(Op::Multiply).op(Op::Add2); }, "721"},
+      {"10 + a * (a * 3), the last operand pushed before", five,
+       [a_a_3](Code& c) { a_a_3(c.push_int(10)).op(Op::Multiply).op(Op::Multiply).op(Op::Add2); }, "85"},
+      {"(a + a * 3) % 7 * 2 - 1, carried through three Pushes", five,
+       [a_a_3](Code& c) {
+         a_a_3(c).op(Op::Multiply).op(Op::Add2).push_int(7).op(Op::Modulo).push_int(2).op(Op::Multiply);
+         c.push_int(1).op(Op::Subtract);
+       },
+       "11"},
+      {"(a + a * 3) % 7 stored, popped, and the register pushed", five,
+       [a_a_3](Code& c) {
+         a_a_3(c).op(Op::Multiply).op(Op::Add2).push_int(7).op(Op::Modulo).store_register(2).op(Op::Pop);
+         c.push_register(2);
+       },
+       "6"},
+      {"(a + a * 3) % 7 stored and kept", five,
+       [a_a_3](Code& c) { a_a_3(c).op(Op::Multiply).op(Op::Add2).push_int(7).op(Op::Modulo).store_register(2); },
+       "6"},
+      {"a * 3 % 4 stored into a register past the frame's", five,
+       [](Code& c) { c.push_register_and_int(1, 3).op(Op::Multiply).push_int(4).op(Op::Modulo).store_register(9); },
+       "3"},
+      {"a * 3 + r2, r2 a string", five,
+       [](Code& c) {
+         c.push_str("x").store_register(2).op(Op::Pop);
+         c.push_register_and_int(1, 3).op(Op::Multiply).push_register(2).op(Op::Add2);
+       },
+       "15x"},
+      {"(a + a * 3)[r2], a member read after", five,
+       [a_a_3](Code& c) {
+         c.push_int(2).store_register(2).op(Op::Pop);
+         a_a_3(c).op(Op::Multiply).op(Op::Add2).push_register(2).op(Op::GetMember);
+       },
+       "undefined"},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,7 @@ Result<Value> record_setter(Activation&, Object, std::span<const Value> args) {
   return Value();
 }
 Result<Value> getter_of_k(Activation&, Object, std::span<const Value>) { return Value(1); }
+Result<Value> getter_x_7(Activation&, Object, std::span<const Value>) { return Value(7); }
 Result<Value> watcher_times_10(Activation&, Object, std::span<const Value> args) {
   g_given = args[2].as_number_unchecked();
   return Value(args[2].as_number_unchecked() * 10);
@@ -285,6 +287,87 @@ TEST(ObjectActions, SetMemberIntoAnOwnEntryKeepsTheEntrysRules) {
       EXPECT_EQ(read->as_number_unchecked(), c.stored) << c.what;
       EXPECT_EQ(g_given, c.given) << c.what;
       EXPECT_EQ(cx.avm1.stack_len(), 0u) << c.what;
+    });
+  }
+}
+
+// One function reading and storing `o.x` of objects that hold "x" at other
+// places of their tables, behind a getter, a watcher or read-only, or in a
+// table large enough to be indexed, or holding a string, called over them
+// in turn from kept code: each call reads and stores what the actions one
+// by one give, and the clock is checked at the action it would be one by
+// one, from every count that puts the check within the run.
+TEST(ObjectActions, MemberReadsAndStoresOfOneSiteOverObjectsOfOtherLayouts) {
+  // The pool and the definition, 11 calls of 5 actions and f's 26, the End.
+  constexpr std::uint32_t kActions = 2 + 11 * (5 + 26) + 1;
+  constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
+  for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - kActions : start + 1) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Activation act = make_activation(cx, h, 7);
+      const AvmString x = interned(cx, "x");
+      const auto make = [&](std::initializer_list<std::pair<const char*, double>> members) {
+        const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+        for (const auto& [name, value] : members)
+          o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
+        return o;
+      };
+      const Object a = make({{"x", 1}, {"y", 2}});
+      const Object b = make({{"y", 3}, {"x", 4}});
+      const Object c = make({{"x", 0}});
+      c.add_property(cx.mc, x, testing::native_fn(cx, getter_x_7), std::nullopt, Attribute::None);
+      const Object g = make({{"x", 2}});
+      g.watch(act, x, testing::native_fn(cx, watcher_times_10), Value());
+      const Object r = make({});
+      r.define_value(cx.mc, x, Value(3), Attribute::READ_ONLY);
+      const Object e = make({});
+      for (int i = 0; i < 12; ++i)
+        e.define_value(cx.mc, interned(cx, "m" + std::to_string(i)), Value(0), Attribute::None);
+      e.define_value(cx.mc, x, Value(6), Attribute::None);
+      const Object t = make({});
+      t.define_value(cx.mc, x, Value(str(cx, "s")), Attribute::None);
+      const std::pair<const char*, Object> objects[] = {{"a", a}, {"b", b}, {"c", c}, {"g", g},
+                                                        {"r", r}, {"e", e}, {"t", t}};
+      for (const auto& [name, o] : objects) ASSERT_TRUE(h.level0()->object->set(act, str(cx, name), Value(o)));
+
+      // f(o): r2 = o.x (Pop after); r3 = o.x, the name pushed alone and the
+      // value left on the stack; o.x = r2 + 10; o.x += 100; returns
+      // r3 * 10^6 + r2 * 10^3 + the value left.
+      Code body;
+      body.raw(0x96, {4, 1, 8, 0}).op(Op::GetMember).store_register(2).op(Op::Pop);
+      body.push_register(1).push_constant(0).op(Op::GetMember).store_register(3);
+      body.raw(0x96, {4, 1, 8, 0, 4, 2}).push_int(10).op(Op::Add2).op(Op::SetMember);
+      body.raw(0x96, {4, 1, 8, 0, 4, 1, 8, 0}).op(Op::GetMember).push_int(100).op(Op::Add2).op(Op::SetMember);
+      body.push_register(2).push_int(1000).op(Op::Multiply).op(Op::Add2);
+      body.push_register(3).push_int(1000000).op(Op::Multiply).op(Op::Add2).op(Op::Return);
+      Code code;
+      code.constant_pool({"x", "f", "a", "b", "c", "g", "r", "e", "t"});
+      code.define_function2("f", 4, 0x2A, {{1, "o"}}, body);
+      const std::uint8_t order[] = {2, 3, 4, 5, 6, 7, 2, 3, 5, 6, 8};
+      for (const std::uint8_t object : order)
+        code.push_constant(object).op(Op::GetVariable).push_int(1).push_constant(1).op(Op::CallFunction);
+      cx.timing.action_count = start;
+      const auto got = testing::run_and_take(h, cx, code, 7);
+      EXPECT_EQ(cx.timing.action_count, start + kActions < kCheck ? start + kActions : start + kActions - kCheck)
+          << "from " << start;
+      // g's watcher stores ten times what it is given; r keeps its 3; t's
+      // text is joined to the rest.
+      const double expected[] = {1001001, 4004004,   7007007,   2002002,    3003003,
+                                 6006006, 111111111, 114114114, 2202202200, 3003003};
+      ASSERT_EQ(got.size(), std::size(expected) + 1) << start;
+      for (std::size_t i = 0; i < std::size(expected); ++i) {
+        ASSERT_TRUE(got[i].is_number()) << i << " from " << start;
+        EXPECT_EQ(got[i].as_number_unchecked(), expected[i]) << i << " from " << start;
+      }
+      ASSERT_TRUE(got.back().is_string()) << start;
+      EXPECT_EQ(text(got.back().as_string_unchecked()), "sNaNNaN") << start;
+      const auto x_of = [&](Object o) { return o.cell().borrow()->properties.get(x.as_wstr(), true)->value; };
+      EXPECT_EQ(x_of(a).as_number_unchecked(), 221);
+      EXPECT_EQ(x_of(b).as_number_unchecked(), 224);
+      EXPECT_EQ(x_of(e).as_number_unchecked(), 116);
+      EXPECT_EQ(x_of(g).as_number_unchecked(), 222000);
+      ASSERT_TRUE(x_of(t).is_string());
+      EXPECT_EQ(text(x_of(t).as_string_unchecked()), "s10100");
     });
   }
 }

@@ -56,7 +56,9 @@ struct JoinedStep {
     CompareBranch,  // Less2/Greater, (Not,) If
     StoreResult,    // an arithmetic action, StoreRegister (, Pop)
     PopAfter,       // StoreRegister, Pop
-    PushOperate,    // Push, then an action that takes the pushed top (arithmetic, GetMember)
+    PushOperate,    // Push, then an action that takes the pushed top (arithmetic,
+                    // GetMember (, StoreRegister (, Pop))); of three numbers, then
+                    // two arithmetic actions that take them all
   };
   Form form = Form::Unknown;
   // Actions past the first that the step runs (and counts).
@@ -70,8 +72,20 @@ struct JoinedStep {
   bool down = false;
   // For comparisons, whether the comparison is Greater.
   bool greater = false;
-  // For PushOperate, the action that takes the pushed top.
+  // For PushOperate, the action that takes the pushed top, and for a Push
+  // of three, the one after it that takes the first value and its result.
   swf::avm1::ActionKind operation{};
+  swf::avm1::ActionKind second{};
+  // For a member read, where its operands come from: the name's kind of
+  // value in the Push, and whether the target is a register it pushes
+  // (else the Push pushes the name alone, onto the target).
+  ReadyPushValue::Kind member_name = ReadyPushValue::Kind::Other;
+  bool member_target_pushed = false;
+  // For a member read whose value, plus a number pushed after it, is stored
+  // back into the same member by the Push's values below (`o.k += n`, as
+  // Push o, k, o, k; GetMember; Push n; Add2; SetMember): the number.
+  bool member_update = false;
+  double member_update_by = 0;
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };
@@ -104,6 +118,11 @@ struct DecodedAction {
   // For a Push that calls a function by a pool name: where the name look-up
   // cache last answered for the call (a hint the cache checks).
   mutable std::uint8_t lookup_slot = 0;
+  // For a member read or store by name (GetMember, SetMember, or a Push
+  // joined with a GetMember), where in an object's member table the last
+  // one found its name: objects a site reads alike (made by one
+  // constructor) keep a name at one position, which is tried first.
+  mutable std::uint32_t member_position = 0;
 };
 
 class CodeCache;

@@ -179,6 +179,26 @@ public:
     return nullptr;
   }
   V* get_identical_mut(AvmString key) { return const_cast<V*>(std::as_const(*this).get_identical(key)); }
+  // get_identical through a position remembered from an earlier look-up
+  // (by a site that reads one name of many maps alike, such as objects made
+  // by one constructor): the entry there when it holds this very string,
+  // which is then the one exact match whatever the map's size; else the
+  // scan of a small map, whose find moves `position` to it.
+  const V* get_identical_at(AvmString key, std::uint32_t& position) const {
+    if (position < entries_.size() && AvmString::ptr_eq(entries_[position].key, key)) [[likely]]
+      return &entries_[position].value;
+    if (!index_.empty()) return nullptr;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (AvmString::ptr_eq(entries_[i].key, key)) {
+        position = static_cast<std::uint32_t>(i);
+        return &entries_[i].value;
+      }
+    }
+    return nullptr;
+  }
+  V* get_identical_at_mut(AvmString key, std::uint32_t& position) {
+    return const_cast<V*>(std::as_const(*this).get_identical_at(key, position));
+  }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     return get_hashed(key, property_key_hash(key), case_sensitive);
   }
