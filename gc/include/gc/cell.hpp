@@ -78,7 +78,8 @@ public:
 
   void trace(Tracer& tracer) const override { tracer.trace(value_); }
 
-  Ref<T> borrow() const {
+  // Inline everywhere: the script machines borrow on every member read.
+  [[gnu::always_inline]] Ref<T> borrow() const {
     if (borrows_ < 0) [[unlikely]]
       base::fatal("already mutably borrowed");
     ++borrows_;
@@ -109,7 +110,7 @@ public:
 
   GcCell(Gc<CellObject<T>> object) : object_(object) {}
 
-  Ref<T> borrow() const { return object_->borrow(); }
+  [[gnu::always_inline]] Ref<T> borrow() const { return object_->borrow(); }
   // Exclusive access; passes the write barrier, since the value may be given
   // new handles.
   RefMut<T> borrow_mut(Mutation& mc) const {
