@@ -75,18 +75,13 @@ struct FrameSetUp {
 
 // The frame's registers: on the host stack for the common counts. Only the
 // registers in use are made (a whole array would be cleared on every call).
+// A window of the common counts holds nothing to release: its end is a test
+// of where its registers are, inline.
 class RegisterWindow {
 public:
   explicit RegisterWindow(std::uint8_t count) {
     static_assert(std::is_trivially_destructible_v<Value>);
-    if (count <= kInlineRegisters) [[likely]] {
-      Value* first = reinterpret_cast<Value*>(inline_storage_.data());
-      std::uninitialized_default_construct_n(first, count);
-      registers_ = std::span<Value>(first, count);
-    } else {
-      heap_ = std::make_unique<Value[]>(count);
-      registers_ = std::span<Value>(heap_.get(), count);
-    }
+    std::uninitialized_default_construct_n(make_room(count), count);
   }
   // Registers from 1 on hold the `leading` values (fewer than `count`), the
   // others are undefined: each register is written once.
@@ -107,24 +102,31 @@ public:
     for (std::size_t i = 1; i <= leading; ++i) Value::copy_by_words(*(top - i), first + i);
     std::uninitialized_default_construct_n(first + 1 + leading, count - 1 - leading);
   }
+  [[gnu::always_inline]] ~RegisterWindow() {
+    if (registers_.data() != inline_values()) [[unlikely]]
+      release(registers_.data());
+  }
   RegisterWindow(const RegisterWindow&) = delete;
   RegisterWindow& operator=(const RegisterWindow&) = delete;
   std::span<Value> registers() const { return registers_; }
 
 private:
+  Value* inline_values() { return reinterpret_cast<Value*>(inline_storage_.data()); }
   // Room for `count` registers, none of them made yet.
   [[gnu::always_inline]] Value* make_room(std::uint8_t count) {
-    Value* first = count <= kInlineRegisters ? reinterpret_cast<Value*>(inline_storage_.data()) : nullptr;
-    if (first == nullptr) [[unlikely]] {
-      heap_ = std::make_unique_for_overwrite<Value[]>(count);
-      first = heap_.get();
-    }
+    Value* first = count <= kInlineRegisters ? inline_values() : allocate(count);
     registers_ = std::span<Value>(first, count);
     return first;
   }
+  [[gnu::noinline]] static Value* allocate(std::uint8_t count) {
+    static_assert(alignof(Value) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    return static_cast<Value*>(::operator new(count * sizeof(Value)));
+  }
+  [[gnu::noinline]] static void release(Value* registers) {
+    ::operator delete(registers);
+  }
 
   alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage_;
-  std::unique_ptr<Value[]> heap_;
   std::span<Value> registers_;
 };
 
