@@ -134,4 +134,9 @@ CodeCache::Lease CodeCache::lease(const SwfSlice& code) {
   return Lease(this, inserted.first->second.get());
 }
 
+DecodedCode* CodeCache::find(const SwfSlice& code, Slot& slot) {
+  const Lease found = lease(code, slot);
+  return found.code_;
+}
+
 }  // namespace kestrune::avm1

@@ -503,6 +503,44 @@ TEST(CodeCache, IsBoundedAndEmptiesWhenFree) {
   EXPECT_LE(cache.slices(), CodeCache::kMaxSlices);
 }
 
+// A lease nested in a held one (a call's body) finds its slice through the
+// holder's slot, and leaves nothing held once both end: a full cache then
+// empties at the next lease as before.
+TEST(CodeCache, NestedLeasesLeaveTheCacheFreeWhenTheyEnd) {
+  CodeCache cache;
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data.assign(400000, static_cast<std::uint8_t>(Op::Pop));
+  CodeCache::Slot slot;
+  const SwfSlice body(movie, 0, 10);
+  {
+    const CodeCache::Lease outer = cache.lease(SwfSlice(movie, 10, 20));
+    ASSERT_TRUE(outer);
+    for (int call = 0; call < 3; ++call) {
+      const CodeCache::Lease nested = cache.nested_lease(body, slot);
+      ASSERT_TRUE(nested) << call;
+      EXPECT_EQ(nested.action_at(0, nullptr)->next, 1u) << call;
+      EXPECT_NE(slot.code, nullptr) << call;
+    }
+    EXPECT_EQ(cache.slices(), 2u);
+  }
+  {
+    // Filled past its bound by one run...
+    const CodeCache::Lease filling = cache.lease(SwfSlice(movie, 20, movie->data.size()));
+    const DecodedAction* previous = nullptr;
+    for (std::size_t at = 0; (previous = filling.action_at(at, previous)) != nullptr; ++at) {
+    }
+  }
+  // ...and emptied at the next lease, no run holding any of it.
+  EXPECT_TRUE(cache.lease(SwfSlice(movie, 0, 5)));
+  EXPECT_EQ(cache.slices(), 1u);
+  // The slot's entry went with it: the next nested lease finds the slice anew.
+  {
+    const CodeCache::Lease outer = cache.lease(SwfSlice(movie, 0, 5));
+    EXPECT_TRUE(cache.nested_lease(body, slot));
+  }
+  EXPECT_EQ(cache.slices(), 2u);
+}
+
 // A function frame makes its locals only on need: a local defined there
 // stays there, and a plain store still reaches the clip.
 TEST(CodeCache, DeferredLocalsOfAFunctionFrame) {

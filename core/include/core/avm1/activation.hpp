@@ -362,9 +362,11 @@ public:
   // Return of the body's own actions leaves its value on top of the stack,
   // where the caller's push would put it, and answers ReturnOnStack (a
   // stack it finds empty gets the undefined value an empty pop gives).
-  // Returns from nested runs (a Try's) still carry their value.
+  // Returns from nested runs (a Try's) still carry their value. Only for a
+  // body run from within a run of decoded code (a call action's), whose
+  // lease outlasts this run's: the body's lease is a nested one.
   [[gnu::always_inline]] Result<FrameControl> run_body_actions(const SwfSlice& code, CodeCache::Slot& slot) {
-    return run_leased(code, context_.avm1.code_cache().lease(code, slot), true);
+    return run_leased(code, context_.avm1.code_cache().nested_lease(code, slot), true);
   }
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code);

@@ -170,18 +170,19 @@ public:
 
   public:
     Lease() = default;
-    Lease(CodeCache* cache, DecodedCode* code) : cache_(cache), code_(code) {
-      if (cache_ != nullptr) ++cache_->in_use_;
+    Lease(CodeCache* cache, DecodedCode* code) : cache_(cache), code_(code), counted_(cache != nullptr) {
+      if (counted_) ++cache_->in_use_;
     }
-    Lease(Lease&& other) noexcept : cache_(other.cache_), code_(other.code_) {
+    Lease(Lease&& other) noexcept : cache_(other.cache_), code_(other.code_), counted_(other.counted_) {
       other.cache_ = nullptr;
       other.code_ = nullptr;
+      other.counted_ = false;
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;
     ~Lease() {
-      if (cache_ != nullptr) --cache_->in_use_;
+      if (counted_) --cache_->in_use_;
     }
     explicit operator bool() const { return code_ != nullptr; }
     // The bytes of the leased code (a lease that is not empty).
@@ -202,8 +203,13 @@ public:
     }
 
   private:
+    struct Nested {};
+    // A lease held while an enclosing one is (nested_lease): not counted.
+    Lease(CodeCache* cache, DecodedCode* code, Nested) : cache_(cache), code_(code) {}
+
     CodeCache* cache_ = nullptr;
     DecodedCode* code_ = nullptr;
+    bool counted_ = false;
   };
 
   Lease lease(const SwfSlice& code);
@@ -224,6 +230,15 @@ public:
     return found;
   }
 
+  // lease(code, slot) for a run nested in a run that holds a lease of this
+  // cache until the nested one ends: the cache is emptied only while no
+  // lease is held, so the enclosing lease keeps every entry in place and
+  // this one is not counted (a call's frame takes it on every call).
+  [[gnu::always_inline]] Lease nested_lease(const SwfSlice& code, Slot& slot) {
+    DecodedCode* found = slot.code != nullptr && slot.generation == generation_ ? slot.code : find(code, slot);
+    return Lease(this, found, Lease::Nested{});
+  }
+
   std::size_t bytes() const { return bytes_; }
   std::size_t slices() const { return entries_.size(); }
 
@@ -233,6 +248,8 @@ private:
   bool reserve(std::size_t more);
   // Empties the cache when it is full and no run holds any of it.
   void make_room();
+  // The entry lease(code, slot) leases, or null; not leased.
+  DecodedCode* find(const SwfSlice& code, Slot& slot);
 
   struct Key {
     const std::uint8_t* data;
