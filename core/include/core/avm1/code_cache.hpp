@@ -181,7 +181,8 @@ public:
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;
-    ~Lease() {
+    // (Inline: a call's frame ends a nested lease on every call.)
+    [[gnu::always_inline]] ~Lease() {
       if (counted_) --cache_->in_use_;
     }
     explicit operator bool() const { return code_ != nullptr; }
