@@ -517,6 +517,207 @@ TEST(Calls, EachCallRunsOnItsFunctionsClipWhateverTheCallersClip) {
   });
 }
 
+Result<Value> remove_clip_a(Activation& activation, Object, std::span<const Value>) {
+  gc::Gc<testing::FakeClip>::write(activation.mc(), *g_base_clips.removed).removed = true;
+  return Value();
+}
+
+// Calls of f by a pool name (the call step the run loop makes itself) end
+// as the same calls with the name pushed: what they leave on the stack, the
+// log, whether the player halted and the clock's count, when the calls
+// recurse to the function limit and one past it, a deep callee throws to a
+// Try of an outer function, the clock runs out inside a callee, a callee
+// removes its caller's clip, a body returns on an empty stack or runs off
+// its end, and calls are made inside a Try and a With. Each program runs on
+// clip `a`, from a few clock counts, twice over one slice (the second run
+// of kept code).
+TEST(Calls, CallsOfAPoolNameEndAsCallsOfAPushedName) {
+  constexpr std::uint16_t kNoThis = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+  constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
+  // A call of the pool's name `index` with `count` arguments.
+  using Call = std::function<void(Code&, int count, std::uint8_t index)>;
+  struct Case {
+    const char* what;
+    // The program, its calls made by `call`; the pool is {"f", "g", "gone"}.
+    std::function<Code(const Call&)> program;
+    bool times_out = false;
+  };
+  // f(n) = n == 0 ? 0 : f(n - 1) + 1.
+  const auto counting_f = [](const Call& call) {
+    Code recurse;
+    recurse.push_register(1).push_int(1).op(Op::Subtract);
+    call(recurse, 1, 0);
+    recurse.push_int(1).op(Op::Add2).op(Op::Return);
+    Code body;
+    const Code at_0 = Code().push_int(0).op(Op::Return);
+    body.push_register(1).push_int(0).op(Op::Equals2).op(Op::Not).if_true(static_cast<std::int16_t>(at_0.size()));
+    body.append_code(at_0).append_code(recurse);
+    return body;
+  };
+  // Reads of f and g, so that the calls after them find the names
+  // remembered (and the second run's calls take the pool name's step).
+  const auto remembered = [](Code& code) -> Code& {
+    return code.push_constant(0).op(Op::GetVariable).op(Op::Pop).push_constant(1).op(Op::GetVariable).op(Op::Pop);
+  };
+  const auto program_of = [](const Code& f_body, const Code& rest) {
+    Code code;
+    code.constant_pool({"f", "g", "gone"}).define_function2("f", 2, kNoThis, {{1, "n"}}, f_body);
+    return code.append_code(rest);
+  };
+  const auto depth = [&](int n) {
+    return [&, n](const Call& call) {
+      Code rest;
+      remembered(rest).push_str("below").push_int(n);
+      call(rest, 1, 0);
+      rest.push_str("after");
+      return program_of(counting_f(call), rest);
+    };
+  };
+  const Case cases[] = {
+      {"recursion to the limit", depth(253)},
+      {"recursion past the limit", depth(254)},
+      {"a deep throw caught by an outer function's Try",
+       [&](const Call& call) {
+         // f(n) throws "deep" at n == 0; g catches it around f(20) and
+         // returns what it caught, the values pushed in the Try dropped.
+         Code f;
+         const Code thrown = Code().push_str("deep").op(Op::Throw);
+         f.push_register(1).push_int(0).op(Op::Equals2).op(Op::Not).if_true(static_cast<std::int16_t>(thrown.size()));
+         f.append_code(thrown);
+         Code recurse;
+         recurse.push_str("left").push_register(1).push_int(1).op(Op::Subtract);
+         call(recurse, 1, 0);
+         recurse.op(Op::Return);
+         f.append_code(recurse);
+         Code tried;
+         tried.push_str("pushed in the try").push_int(20);
+         call(tried, 1, 0);
+         Code caught;
+         caught.push_register(1).op(Op::Return);
+         Code g;
+         g.push_str("below the try").try_catch_finally(tried, caught, std::nullopt, "e", 1);
+         Code code = program_of(f, Code());
+         remembered(code.define_function2("g", 2, kNoThis, {}, g));
+         call(code, 0, 1);
+         return code.push_str("after");
+       }},
+      {"the clock running out in a callee",
+       [&](const Call& call) {
+         Code rest;
+         remembered(rest).push_int(200);
+         call(rest, 1, 0);
+         return program_of(counting_f(call), rest.push_str("after"));
+       },
+       true},
+      {"a callee removing its caller's clip",
+       [&](const Call& call) {
+         Code f;
+         f.push_int(0).push_str("gone").op(Op::CallFunction).op(Op::Pop).push_int(5).op(Op::Return);
+         Code g;
+         g.push_int(0);
+         call(g, 1, 0);
+         g.push_str("not reached in g").op(Op::Return);
+         Code rest;
+         call(rest, 0, 1);
+         rest.push_str("not reached");
+         Code code = program_of(f, Code());
+         return remembered(code.define_function2("g", 1, kNoThis, {}, g)).append_code(rest);
+       }},
+      {"a Return on an empty stack and a body run off its end",
+       [&](const Call& call) {
+         Code f;
+         f.op(Op::Pop).op(Op::Pop).op(Op::Return);
+         Code g;
+         g.push_int(7);
+         Code rest;
+         rest.push_int(3);
+         call(rest, 1, 0);
+         call(rest, 0, 1);
+         Code code = program_of(f, Code());
+         return remembered(code.define_function2("g", 1, kNoThis, {}, g)).append_code(rest.push_str("after"));
+       }},
+      {"calls inside a Try and a With",
+       [&](const Call& call) {
+         Code tried;
+         tried.push_int(3);
+         call(tried, 1, 0);
+         Code within;
+         within.push_int(2);
+         call(within, 1, 0);
+         Code rest;
+         remembered(rest).try_catch_finally(tried, std::nullopt, std::nullopt);
+         rest.push_str("_root").op(Op::GetVariable).with(within).push_str("after");
+         return program_of(counting_f(call), rest);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t> starts = c.times_out
+                                                  ? std::vector<std::uint32_t>{kCheck - 700, kCheck - 431, kCheck - 2}
+                                                  : std::vector<std::uint32_t>{0};
+    for (const std::uint32_t start : starts) {
+      std::vector<std::string> shown[2];
+      for (const bool pooled : {false, true}) {
+        // (The name pushed by the same one Push, so that both count alike.)
+        const Call call = [pooled](Code& code, int count, std::uint8_t index) {
+          static constexpr std::string_view kNames[] = {"f", "g", "gone"};
+          if (pooled) {
+            code.push_int_and_constant(count, index);
+          } else {
+            std::vector<std::uint8_t> p{7};
+            for (int k = 0; k < 4; ++k)
+              p.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * k)));
+            p.push_back(0);
+            p.insert(p.end(), kNames[index].begin(), kNames[index].end());
+            p.push_back(0);
+            code.raw(0x96, p);
+          }
+          code.op(Op::CallFunction);
+        };
+        Harness h;
+        base::log::Capture log("warn");
+        h.mutate([&](Context& cx, testing::TestRoot& root) {
+          g_base_clips = {};
+          const auto a = h.new_clip(cx, root, "a", h.level0(), 7);
+          g_base_clips.removed = a;
+          const Object global = cx.avm1.environment(7).global();
+          global.define_value(cx.mc, str(cx, "gone"), Value(testing::native_fn(cx, remove_clip_a)), Attribute::None);
+          if (c.times_out) cx.timing.max_execution_duration = std::chrono::nanoseconds(0);
+          const SwfSlice slice = c.program(call).slice(7);
+          for (int run = 0; run < 2; ++run) {
+            gc::Gc<testing::FakeClip>::write(cx.mc, a).removed = false;
+            cx.timing.timed_out = false;
+            cx.timing.action_count = start;
+            cx.avm1.truncate_stack(0);
+            run_stack_frame_for_action(cx, testing::handle_of(a), "[Frame]", slice);
+            Activation activation = make_activation(cx, h, 7);
+            shown[pooled].push_back("run " + std::to_string(run) + ", count " + std::to_string(cx.timing.action_count) +
+                                    (cx.avm1.halted() ? ", halted:" : ":"));
+            for (const Value& v : cx.avm1.stack()) shown[pooled].push_back(text(*v.to_string(activation)));
+          }
+          g_base_clips = {};
+        });
+        for (const base::log::Record& r : log.records()) shown[pooled].push_back(r.target + ": " + r.message);
+      }
+      EXPECT_EQ(shown[true], shown[false]) << c.what << " from " << start;
+      // What each program is for, seen in the calls by a pushed name.
+      std::string all;
+      for (const std::string& line : shown[false]) all += line + "\n";
+      const std::string_view what = c.what;
+      if (what == "recursion to the limit") {
+        EXPECT_NE(all.find("253\nafter"), std::string::npos);
+      } else if (what == "recursion past the limit") {
+        EXPECT_NE(all.find("255 levels of function recursion were exceeded"), std::string::npos);
+      } else if (what.starts_with("a deep throw")) {
+        EXPECT_NE(all.find("below the try\ndeep\nafter"), std::string::npos);
+      } else if (c.times_out) {
+        EXPECT_NE(all.find("halted"), std::string::npos) << start;
+      } else if (what.starts_with("a callee removing")) {
+        EXPECT_EQ(all.find("not reached"), std::string::npos);
+      }
+    }
+  }
+}
+
 TEST(Calls, CallMethodOnUndefinedPopsEverythingAndPushesUndefined) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
