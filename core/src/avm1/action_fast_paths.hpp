@@ -1000,23 +1000,22 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
       if (values->number >= pool->size()) return false;
       name = (*pool)[values->number];
     }
-    if (!name.is_string() || !own_stored_identical(activation, target.as_object_unchecked(),
-                                                   name.as_string_unchecked(), push.member_position, found,
-                                                   kTargetPushed))
-      return false;
+    if (!name.is_string()) return false;
     if constexpr (kTargetPushed) {
       if (step.member_update) {
         // The sum of two numbers, stored as SetMember stores it into the
         // member just read (Add2 of anything else, or a store by rules of
         // the object's or member's own, is left to the actions).
-        if (!found.is_number() ||
-            !store_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
-                                 push.member_position, Value(found.as_number_unchecked() + step.member_update_by)))
+        if (!add_to_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                                  push.member_position, step.member_update_by))
           return false;
         push_first(activation, avm1, push, push.ready_count - 4);
         return true;
       }
     }
+    if (!own_stored_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                              push.member_position, found, kTargetPushed))
+      return false;
     // (clip_value, inline: most values read are no objects.)
     if (found.is_object()) [[unlikely]]
       found = activation.clip_value(found);
