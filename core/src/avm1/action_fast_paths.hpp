@@ -248,7 +248,10 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
              !own_stored_identical(activation, object, name.as_string_unchecked(), position, found, as_pushed)) {
     return false;
   }
-  out = activation.clip_value(found);
+  // (clip_value, with its test inline: an object read is most often no clip.)
+  if (found.is_object() && holds_display_payload(found.as_object_unchecked())) [[unlikely]]
+    found = activation.clip_value(found);
+  out = found;
   return true;
 }
 
