@@ -165,7 +165,7 @@ std::vector<std::uint8_t> definitions() {
   Code c;
   c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__", "members", "strings", "k", "hello world xyz",
                    "length", "xyz", "indexOf", "q",
-                   "branches", "fibs", "text", "String", "fromCharCode", "chain", "layouts", "x", "y", "fibl", "n"});
+                   "branches", "fibs", "text", "String", "fromCharCode", "chain", "layouts", "x", "y", "fibl", "n", "alike"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -334,56 +334,64 @@ std::vector<std::uint8_t> definitions() {
   // register, p.x = p.x + 1, s += p.x + p.y; returns s. Member reads and
   // stores by the pool's strings over objects of two layouts in turn, and
   // an element read into a register.
-  c.define_function2("layouts", {{3, "rounds"}}, 7)
-      .push({Code::pool(23), Code::i32(2), Code::pool(22), Code::i32(1), Code::i32(2)})
-      .op(kInitObject)
-      .push({Code::pool(22), Code::i32(4), Code::pool(23), Code::i32(3), Code::i32(2)})
-      .op(kInitObject)
-      .push({Code::i32(2)})
-      .op(kInitArray)
-      .store_register(4)
-      .op(kPop)
-      .push({Code::i32(0)})
-      .store_register(1)
-      .op(kPop)
-      .push({Code::i32(0)})
-      .store_register(2)
-      .op(kPop)
-      .label(17)
-      .push({Code::reg(2), Code::reg(3)})
-      .op(kLess2)
-      .op(kNot)
-      .branch(kIf, 18)
-      .push({Code::reg(2), Code::i32(2)})
-      .op(kModulo)
-      .store_register(6)
-      .op(kPop)
-      .push({Code::reg(4), Code::reg(6)})
-      .op(kGetMember)
-      .store_register(5)
-      .op(kPop)
-      .push({Code::reg(5), Code::pool(22), Code::reg(5), Code::pool(22)})
-      .op(kGetMember)
-      .push({Code::i32(1)})
-      .op(kAdd2)
-      .op(kSetMember)
-      .push({Code::reg(1), Code::reg(5), Code::pool(22)})
-      .op(kGetMember)
-      .push({Code::reg(5), Code::pool(23)})
-      .op(kGetMember)
-      .op(kAdd2)
-      .op(kAdd2)
-      .store_register(1)
-      .op(kPop)
-      .push({Code::reg(2)})
-      .op(kIncrement)
-      .store_register(2)
-      .op(kPop)
-      .branch(kJump, 17)
-      .label(18)
-      .push({Code::reg(1)})
-      .op(kReturn)
-      .end_function();
+  // alike(rounds): the same rounds over a = [{x: 1, y: 2}, {x: 4, y: 3}],
+  // whose objects hold each name at one place, as objects made by one
+  // constructor do (the same sum).
+  const auto member_rounds = [&c](std::string_view name, std::initializer_list<std::vector<std::uint8_t>> second,
+                                  int loop, int done) {
+    c.define_function2(name, {{3, "rounds"}}, 7)
+        .push({Code::pool(23), Code::i32(2), Code::pool(22), Code::i32(1), Code::i32(2)})
+        .op(kInitObject)
+        .push(second)
+        .op(kInitObject)
+        .push({Code::i32(2)})
+        .op(kInitArray)
+        .store_register(4)
+        .op(kPop)
+        .push({Code::i32(0)})
+        .store_register(1)
+        .op(kPop)
+        .push({Code::i32(0)})
+        .store_register(2)
+        .op(kPop)
+        .label(loop)
+        .push({Code::reg(2), Code::reg(3)})
+        .op(kLess2)
+        .op(kNot)
+        .branch(kIf, done)
+        .push({Code::reg(2), Code::i32(2)})
+        .op(kModulo)
+        .store_register(6)
+        .op(kPop)
+        .push({Code::reg(4), Code::reg(6)})
+        .op(kGetMember)
+        .store_register(5)
+        .op(kPop)
+        .push({Code::reg(5), Code::pool(22), Code::reg(5), Code::pool(22)})
+        .op(kGetMember)
+        .push({Code::i32(1)})
+        .op(kAdd2)
+        .op(kSetMember)
+        .push({Code::reg(1), Code::reg(5), Code::pool(22)})
+        .op(kGetMember)
+        .push({Code::reg(5), Code::pool(23)})
+        .op(kGetMember)
+        .op(kAdd2)
+        .op(kAdd2)
+        .store_register(1)
+        .op(kPop)
+        .push({Code::reg(2)})
+        .op(kIncrement)
+        .store_register(2)
+        .op(kPop)
+        .branch(kJump, loop)
+        .label(done)
+        .push({Code::reg(1)})
+        .op(kReturn)
+        .end_function();
+  };
+  member_rounds("layouts", {Code::pool(22), Code::i32(4), Code::pool(23), Code::i32(3), Code::i32(2)}, 17, 18);
+  member_rounds("alike", {Code::pool(23), Code::i32(3), Code::pool(22), Code::i32(4), Code::i32(2)}, 24, 25);
   return c.finish();
 }
 
@@ -506,6 +514,14 @@ void BM_MemberReadsOverLayouts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_MemberReadsOverLayouts)->Unit(benchmark::kMillisecond);
+
+// The same rounds over two objects of one layout: each site finds its
+// member's name where it last found it.
+void BM_MemberReadsOverOneLayout(benchmark::State& state) {
+  run_call(state, 26, 100000, 2500550000.0);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_MemberReadsOverOneLayout)->Unit(benchmark::kMillisecond);
 
 // 100,000 rounds of a member read, stored and read again: q.k summed after
 // each increment over i < 100000.

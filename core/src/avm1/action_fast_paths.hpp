@@ -248,7 +248,10 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
              !own_stored_identical(activation, object, name.as_string_unchecked(), position, found, as_pushed)) {
     return false;
   }
-  out = activation.clip_value(found);
+  // (clip_value, with its test inline: an object read is most often no clip.)
+  if (found.is_object() && holds_display_payload(found.as_object_unchecked())) [[unlikely]]
+    found = activation.clip_value(found);
+  out = found;
   return true;
 }
 
@@ -358,7 +361,8 @@ using Form = JoinedStep::Form;
   X(PushMultiply, Push)              \
   X(PushModulo, Push)                \
   X(PushCarried, Push)               \
-  X(PushGetMember, Push)
+  X(PushGetMember, Push)             \
+  X(PushMemberSum, Push)
 
 enum class JoinedBlock : std::uint8_t {
   kFirst = swf::avm1::KNOWN_ACTION_COUNT,  // Unknown's block; the first joined block follows
@@ -378,6 +382,7 @@ constexpr JoinedBlock joined_block_of(Form form, ActionKind kind, bool carried) 
     case Form::CompareBranch:
       return kind == ActionKind::Greater ? JoinedBlock::CompareGreater : JoinedBlock::CompareLess2;
     case Form::PopAfter: return JoinedBlock::PopAfterStore;
+    case Form::MemberSum: return JoinedBlock::PushMemberSum;
     case Form::PushOperate:
       if (carried) return JoinedBlock::PushCarried;
       switch (kind) {
@@ -572,6 +577,39 @@ inline bool read_member_update(const DecodedAction& push, const DecodedAction* r
   return true;
 }
 
+// The reads of two members added (and added to a number pushed before
+// them), with a StoreRegister (and Pop) of the sum if one follows, after a
+// Push whose last two values are a register and a pool entry and the
+// GetMember `read` after it, into `step`, as `s += p.x + p.y` is written:
+// Push s, p, "x"; GetMember; Push p, "y"; GetMember; Add2; Add2;
+// StoreRegister s; Pop. With two values, the one Add2 of the two members.
+// False when they are not there.
+inline bool read_member_sum(const DecodedAction& push, const DecodedAction* read, JoinedStep& step, bool& known) {
+  using Kind = ReadyPushValue::Kind;
+  const std::uint32_t n = push.ready_count;
+  if (n < 2 || n > 3) return false;
+  const ReadyPushValue* v = push.ready_push.data();
+  if (v[n - 2].kind != Kind::Register || v[n - 1].kind != Kind::Pool || (n == 3 && !number_like(v[0])))
+    return false;
+  const DecodedAction* second = linked_of(read, ActionKind::Push, known);
+  if (second == nullptr || second->ready_count != 2 || second->ready_push[0].kind != Kind::Register ||
+      second->ready_push[1].kind != Kind::Pool)
+    return false;
+  const DecodedAction* second_read = linked_of(second, ActionKind::GetMember, known);
+  const DecodedAction* add = linked_of(second_read, ActionKind::Add2, known);
+  if (add == nullptr) return false;
+  if (n == 3) {
+    add = linked_of(add, ActionKind::Add2, known);
+    if (add == nullptr) return false;
+  }
+  step.form = Form::MemberSum;
+  step.member_added = second;
+  step.steps = static_cast<std::uint8_t>(n == 3 ? 5 : 4);
+  step.last = add;
+  step.stores = read_store(add, step, known);
+  return true;
+}
+
 // The step that runs from `decoded`, read from its links: left Unknown
 // while a link it needs is not known, so that a later run reads it again.
 [[gnu::noinline]] inline bool read_joined_step(const DecodedAction& decoded) {
@@ -603,6 +641,8 @@ inline bool read_member_update(const DecodedAction& push, const DecodedAction* r
   if (kind == ActionKind::Push && step.form == Form::Unknown && known && decoded.ready_count >= 1) {
     if (const DecodedAction* op = decoded.after; op == nullptr) {
       known = false;
+    } else if (op->action.kind == ActionKind::GetMember && read_member_sum(decoded, op, step, known)) {
+      // (read there)
     } else if (pushed_operands(decoded, op->action.kind)) {
       step.form = Form::PushOperate;
       step.operation = op->action.kind;
@@ -633,8 +673,10 @@ inline bool read_member_update(const DecodedAction& push, const DecodedAction* r
   }
   // A Push of three runs in a block of its own, which also carries its
   // result on: that of a Push of one or two, taken on by the Push after
-  // without the stack, costs as many instructions as it saves.
-  const bool carried = step.form == Form::PushOperate && decoded.ready_count == 3;
+  // without the stack, costs as many instructions as it saves. (A member
+  // read's Push of three is no arithmetic's.)
+  const bool carried =
+      step.form == Form::PushOperate && decoded.ready_count == 3 && step.operation != ActionKind::GetMember;
   if (!known) return false;
   if (step.form == Form::Unknown) step = JoinedStep{.form = Form::None};
   decoded.joined = step;
@@ -961,23 +1003,22 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
       if (values->number >= pool->size()) return false;
       name = (*pool)[values->number];
     }
-    if (!name.is_string() || !own_stored_identical(activation, target.as_object_unchecked(),
-                                                   name.as_string_unchecked(), push.member_position, found,
-                                                   kTargetPushed))
-      return false;
+    if (!name.is_string()) return false;
     if constexpr (kTargetPushed) {
       if (step.member_update) {
         // The sum of two numbers, stored as SetMember stores it into the
         // member just read (Add2 of anything else, or a store by rules of
         // the object's or member's own, is left to the actions).
-        if (!found.is_number() ||
-            !store_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
-                                 push.member_position, Value(found.as_number_unchecked() + step.member_update_by)))
+        if (!add_to_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                                  push.member_position, step.member_update_by))
           return false;
         push_first(activation, avm1, push, push.ready_count - 4);
         return true;
       }
     }
+    if (!own_stored_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                              push.member_position, found, kTargetPushed))
+      return false;
     // (clip_value, inline: most values read are no objects.)
     if (found.is_object()) [[unlikely]]
       found = activation.clip_value(found);
@@ -993,6 +1034,56 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
     if (!own_member_of(activation, target, name, push.member_position, found, kTargetPushed)) return false;
   }
   member_read_done(activation, avm1, push, step, found, kTargetPushed);
+  return true;
+}
+
+// The MemberSum step from `push` (read_member_sum): both members read as
+// own_member_of reads them where the Pushes would push their targets, both
+// numbers, as is the value pushed before them when there is one; the sum
+// then stored as store_after stores it, or pushed. Nothing is done
+// otherwise (the reads have no effect of their own).
+[[gnu::noinline]] inline bool push_and_add_members(Activation& activation, Avm1& avm1, const DecodedAction& push,
+                                                   const JoinedStep& step) {
+  const std::uint32_t n = push.ready_count;
+  const ReadyPushValue* first = push.ready_push.data() + n - 2;
+  const DecodedAction& second = *step.member_added;
+  const ReadyPushValue* other = second.ready_push.data();
+  const std::span<Value> registers = activation.local_registers();
+  if ((step.stores && step.into >= registers.size()) || first[0].number >= registers.size() ||
+      other[0].number >= registers.size())
+    return false;
+  const Value target = Value::copied_by_words(registers[first[0].number]);
+  const Value other_target = Value::copied_by_words(registers[other[0].number]);
+  if (!target.is_object() || !other_target.is_object()) return false;
+  Value name;
+  Value other_name;
+  {
+    const auto pool = activation.constant_pool().borrow();
+    if (first[1].number >= pool->size() || other[1].number >= pool->size()) return false;
+    name = (*pool)[first[1].number];
+    other_name = (*pool)[other[1].number];
+  }
+  Value l;
+  Value r;
+  if (!name.is_string() || !other_name.is_string() ||
+      !own_stored_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
+                            push.member_position, l, true) ||
+      !l.is_number() ||
+      !own_stored_identical(activation, other_target.as_object_unchecked(), other_name.as_string_unchecked(),
+                            second.member_position, r, true) ||
+      !r.is_number())
+    return false;
+  double sum = l.as_number_unchecked() + r.as_number_unchecked();
+  if (n == 3) {
+    double before;
+    if (!pushed_number(push.ready_push[0], registers, before)) return false;
+    sum = before + sum;
+  }
+  if (step.stores) {
+    registers[step.into] = Value(sum);
+    if (step.popped) return true;
+  }
+  avm1.push(Value(sum));
   return true;
 }
 
@@ -1068,6 +1159,26 @@ template <JoinedBlock B>
   } else if constexpr (B == JoinedBlock::PushGetMember) {
     const JoinedStep* step = joined_step(count, decoded);
     if (step == nullptr || !push_and_read_member_of(activation, avm1, decoded, *step)) return Step::Declined;
+    count += step->steps;
+    last = step->last;
+    return Step::Ran;
+  } else if constexpr (B == JoinedBlock::PushMemberSum) {
+    const JoinedStep* step = joined_step(count, decoded);
+    if (step == nullptr) return Step::Declined;
+    if (!push_and_add_members(activation, avm1, decoded, *step)) {
+      // The first read alone, as its own step would run it.
+      const JoinedStep read{.form = Form::PushOperate,
+                            .steps = 1,
+                            .operation = ActionKind::GetMember,
+                            .member_name = ReadyPushValue::Kind::Pool,
+                            .member_target_pushed = true,
+                            .last = decoded.after};
+      if (!push_and_read_member<ReadyPushValue::Kind::Pool, true>(activation, avm1, decoded, read))
+        return Step::Declined;
+      count += read.steps;
+      last = read.last;
+      return Step::Ran;
+    }
     count += step->steps;
     last = step->last;
     return Step::Ran;

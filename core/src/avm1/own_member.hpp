@@ -11,6 +11,11 @@
 
 namespace kestrune::avm1 {
 
+// The object's record for a read of these: the cell's own borrow, called
+// straight (the handle's wrapper of it, in the run loop's large unit, is
+// left out of line).
+[[gnu::always_inline]] inline gc::Ref<ObjectData> own_data(Object object) { return object.cell().as_gc()->borrow(); }
+
 // The element `index` (below AvmStringInterner::kIndexNames) where arrays keep
 // it, by its interned name: just past "__proto__", or past "length" too when
 // the array grew. Element names have no letters, so the entry holding the
@@ -20,7 +25,7 @@ namespace kestrune::avm1 {
 [[gnu::always_inline]] inline bool own_stored_element(Activation& activation, Object object, std::uint32_t index,
                                                       Value& out, bool as_pushed = false) {
   const AvmString name = activation.strings().interner.index_name(activation.mc(), index);
-  auto data = object.cell().borrow();
+  auto data = own_data(object);
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || (as_pushed && is_display_kind(kind))) return false;
   const Property* p = data->properties.get_identical_near(name, std::size_t{index} + 1);
@@ -35,16 +40,28 @@ namespace kestrune::avm1 {
 // where this read finds it). Only where names have case (without, another
 // entry could match first). Into `out`; `as_pushed` as own_stored_element
 // takes it.
+// The entry own_stored_identical reads when the one at `position` does not
+// hold the name: out of line, so the reads that find it there stay small.
+[[gnu::noinline]] inline const Property* own_stored_searched(Activation& activation, const ObjectData& data,
+                                                             NativeKind kind, AvmString name,
+                                                             std::uint32_t& position) {
+  const Property* p = data.properties.get_identical_scanned(name, position);
+  if (p == nullptr && kind == NativeKind::Array && AvmString::ptr_eq(name, activation.common().str_length()))
+    p = data.properties.get_identical_at_or_last(name, 1);
+  return p;
+}
 [[gnu::always_inline]] inline bool own_stored_identical(Activation& activation, Object object, AvmString name,
                                                         std::uint32_t& position, Value& out, bool as_pushed = false) {
   if (!activation.is_case_sensitive()) return false;
-  auto data = object.cell().borrow();
+  auto data = own_data(object);
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || (as_pushed && is_display_kind(kind))) return false;
-  const Property* p = data->properties.get_identical_at(name, position);
-  if (p == nullptr && kind == NativeKind::Array && AvmString::ptr_eq(name, activation.common().str_length()))
-    p = data->properties.get_identical_at_or_last(name, 1);
-  if (p == nullptr || p->getter || p->is_hidden(activation.swf_version())) return false;
+  const Property* p = data->properties.identical_at(name, position);
+  if (p == nullptr) [[unlikely]] {
+    p = own_stored_searched(activation, *data, kind, name, position);
+    if (p == nullptr) return false;
+  }
+  if (p->getter || p->is_hidden(activation.swf_version())) return false;
   out = p->value;
   return true;
 }
@@ -68,6 +85,28 @@ inline bool own_stored_identical(Activation& activation, Object object, AvmStrin
   if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), true)))
     return false;
   p->overwrite(value);
+  return true;
+}
+
+// own_stored_identical of a number, then store_own_identical of that
+// number plus `by` into the same member (`o.k += n`), with one look-up:
+// false, with nothing done, where either would refuse or the value is no
+// number.
+[[gnu::always_inline]] inline bool add_to_own_identical(Activation& activation, Object object, AvmString name,
+                                                        std::uint32_t& position, double by) {
+  if (!activation.is_case_sensitive() || name.is_empty()) return false;
+  auto data = object.cell().borrow_mut(activation.mc());
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
+  Property* p = data->properties.identical_at_mut(name, position);
+  if (p == nullptr) [[unlikely]] {
+    p = data->properties.get_identical_at_mut(name, position);
+    if (p == nullptr) return false;
+  }
+  if (p->getter || p->setter || p->is_hidden(activation.swf_version()) || !p->value.is_number() ||
+      (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), true)))
+    return false;
+  p->overwrite(Value(p->value.as_number_unchecked() + by));
   return true;
 }
 

@@ -230,6 +230,7 @@ Result<Value> record_setter(Activation&, Object, std::span<const Value> args) {
 }
 Result<Value> getter_of_k(Activation&, Object, std::span<const Value>) { return Value(1); }
 Result<Value> getter_x_7(Activation&, Object, std::span<const Value>) { return Value(7); }
+Result<Value> resolve_50(Activation&, Object, std::span<const Value>) { return Value(50); }
 Result<Value> watcher_times_10(Activation&, Object, std::span<const Value> args) {
   g_given = args[2].as_number_unchecked();
   return Value(args[2].as_number_unchecked() * 10);
@@ -370,6 +371,102 @@ TEST(ObjectActions, MemberReadsAndStoresOfOneSiteOverObjectsOfOtherLayouts) {
       EXPECT_EQ(text(x_of(t).as_string_unchecked()), "s10100");
     });
   }
+}
+
+// One function adding two members of its two objects, `s += o.x + p.y`
+// and `(o.x + p.y) * 10000 + s` as compilers emit them, called over
+// objects holding "x" at other places, behind a getter, on a prototype,
+// through __resolve, as text, and over one whose "x" is deleted and added
+// again (so its old place holds another name): each call gives what the
+// actions one by one give, and the clock is checked at the action it
+// would be one by one, from every count that puts the check within the run.
+TEST(ObjectActions, MemberSumsOfOneSiteOverObjectsOfOtherLayouts) {
+  // The pool and the definition, 9 calls of 7 actions and f's 21, the
+  // 15 actions that change d, the End.
+  constexpr std::uint32_t kActions = 2 + 9 * (7 + 21) + 15 + 1;
+  constexpr std::uint32_t kCheck = ScriptTiming::kActionsPerClockCheck;
+  // f(o, p): r3 = 1000; r3 += o.x + p.y; returns (o.x + p.y) * 10000 + r3.
+  Code body;
+  body.push_int(1000).store_register(3).op(Op::Pop);
+  body.raw(0x96, {4, 3, 4, 1, 8, 0}).op(Op::GetMember).raw(0x96, {4, 2, 8, 1}).op(Op::GetMember);
+  body.op(Op::Add2).op(Op::Add2).store_register(3).op(Op::Pop);
+  body.raw(0x96, {4, 1, 8, 0}).op(Op::GetMember).raw(0x96, {4, 2, 8, 1}).op(Op::GetMember).op(Op::Add2);
+  body.push_int(10000).op(Op::Multiply).push_register(3).op(Op::Add2).op(Op::Return);
+  const auto call = [](Code& code, std::uint8_t o, std::uint8_t p) {
+    code.push_constant(p).op(Op::GetVariable).push_constant(o).op(Op::GetVariable);
+    code.push_int(2).push_constant(2).op(Op::CallFunction);
+  };
+  const auto program = [&](std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> calls,
+                           bool change_d_after_seventh) {
+    Code code;
+    code.constant_pool({"x", "y", "f", "a", "b", "c", "q", "r", "d", "u", "w", "k"});
+    code.define_function2("f", 4, 0x2A, {{1, "o"}, {2, "p"}}, body);
+    int made = 0;
+    for (const auto& [o, p] : calls) {
+      call(code, o, p);
+      if (++made == 7 && change_d_after_seventh) {
+        // delete d.x; d.w = 9; d.x = 8: d's "y" moves to where "x" was.
+        code.push_constant(8).op(Op::GetVariable).push_constant(0).op(Op::Delete).op(Op::Pop);
+        code.push_constant(8).op(Op::GetVariable).push_constant(10).push_int(9).op(Op::SetMember);
+        code.push_constant(8).op(Op::GetVariable).push_constant(0).push_int(8).op(Op::SetMember);
+      }
+    }
+    return code;
+  };
+  const auto make = [](Context& cx, Value prototype, std::initializer_list<std::pair<const char*, double>> members) {
+    const Object o = Object::make(cx.strings, prototype);
+    for (const auto& [name, value] : members) o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
+    return o;
+  };
+  for (std::uint32_t start = 0; start < kCheck; start = start == 0 ? kCheck - kActions : start + 1) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Activation act = make_activation(cx, h, 7);
+      const Value object_prototype(cx.avm1.environment(7).prototypes.object);
+      const Object a = make(cx, object_prototype, {{"x", 1}, {"y", 2}});
+      const Object b = make(cx, object_prototype, {{"y", 3}, {"x", 4}});
+      const Object c = make(cx, object_prototype, {{"x", 0}});
+      c.add_property(cx.mc, interned(cx, "x"), testing::native_fn(cx, getter_x_7), std::nullopt, Attribute::None);
+      const Object q = make(cx, Value(make(cx, object_prototype, {{"x", 5}})), {{"y", 0}});
+      const Object r = make(cx, object_prototype, {{"y", 0}});
+      r.define_value(cx.mc, interned(cx, "__resolve"), Value(testing::native_fn(cx, resolve_50)), Attribute::None);
+      const Object d = make(cx, object_prototype, {{"x", 1}, {"y", 2}});
+      const Object u = make(cx, object_prototype, {});
+      u.define_value(cx.mc, interned(cx, "x"), Value(str(cx, "s")), Attribute::None);
+      const std::pair<const char*, Object> objects[] = {{"a", a}, {"b", b}, {"c", c}, {"q", q},
+                                                        {"r", r}, {"d", d}, {"u", u}};
+      for (const auto& [name, o] : objects) ASSERT_TRUE(h.level0()->object->set(act, str(cx, name), Value(o)));
+
+      cx.timing.action_count = start;
+      const auto got = testing::run_and_take(
+          h, cx, program({{3, 3}, {4, 3}, {3, 4}, {5, 3}, {6, 3}, {7, 3}, {8, 8}, {8, 8}, {9, 3}}, true), 7);
+      EXPECT_EQ(cx.timing.action_count, start + kActions < kCheck ? start + kActions : start + kActions - kCheck)
+          << "from " << start;
+      const double expected[] = {31003, 61006, 41004, 91009, 71007, 521052, 31003, 101010};
+      ASSERT_EQ(got.size(), std::size(expected) + 1) << start;
+      for (std::size_t i = 0; i < std::size(expected); ++i) {
+        ASSERT_TRUE(got[i].is_number()) << i << " from " << start;
+        EXPECT_EQ(got[i].as_number_unchecked(), expected[i]) << i << " from " << start;
+      }
+      // "s" + 2 is text: times 10000 it is NaN, joined to 1000 + "s2".
+      ASSERT_TRUE(got.back().is_string()) << start;
+      EXPECT_EQ(text(got.back().as_string_unchecked()), "NaN1000s2") << start;
+    });
+  }
+  // Below SWF 7 names have no case: of "X" and "x", the first one matches.
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Value object_prototype(cx.avm1.environment(7).prototypes.object);
+    const Object a = make(cx, object_prototype, {{"x", 1}, {"y", 2}});
+    const Object k = make(cx, object_prototype, {{"X", 3}, {"x", 4}});
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "a"), Value(a)));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "k"), Value(k)));
+    const auto got = testing::run_and_take(h, cx, program({{3, 3}, {11, 3}}, false), 6);
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_TRUE(got[1].is_number());
+    EXPECT_EQ(got[1].as_number_unchecked(), 51005);
+  });
 }
 
 }  // namespace

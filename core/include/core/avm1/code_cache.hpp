@@ -59,6 +59,8 @@ struct JoinedStep {
     PushOperate,    // Push, then an action that takes the pushed top (arithmetic,
                     // GetMember (, StoreRegister (, Pop))); of three numbers, then
                     // two arithmetic actions that take them all
+    MemberSum,      // Push (a,) o, k; GetMember; Push p, m; GetMember; Add2 (; Add2)
+                    // (, StoreRegister (, Pop)): a + o.k + p.m
   };
   Form form = Form::Unknown;
   // Actions past the first that the step runs (and counts).
@@ -86,6 +88,11 @@ struct JoinedStep {
   // Push o, k, o, k; GetMember; Push n; Add2; SetMember): the number.
   bool member_update = false;
   double member_update_by = 0;
+  // For MemberSum: the Push of the second read's target and name (whose
+  // member_position that read uses), and whether a StoreRegister takes the
+  // sum.
+  const DecodedAction* member_added = nullptr;
+  bool stores = false;
   // The step's last action (the If of a comparison).
   const DecodedAction* last = nullptr;
 };

@@ -185,8 +185,25 @@ public:
   // which is then the one exact match whatever the map's size; else the
   // scan of a small map, whose find moves `position` to it.
   const V* get_identical_at(AvmString key, std::uint32_t& position) const {
+    if (const V* at = identical_at(key, position)) [[likely]]
+      return at;
+    return get_identical_scanned(key, position);
+  }
+  V* get_identical_at_mut(AvmString key, std::uint32_t& position) {
+    return const_cast<V*>(std::as_const(*this).get_identical_at(key, position));
+  }
+  // get_identical_at's first try alone: the entry at `position` when it
+  // holds this very string, else nothing (the key may sit elsewhere).
+  [[gnu::always_inline]] const V* identical_at(AvmString key, std::uint32_t position) const {
     if (position < entries_.size() && AvmString::ptr_eq(entries_[position].key, key)) [[likely]]
       return &entries_[position].value;
+    return nullptr;
+  }
+  [[gnu::always_inline]] V* identical_at_mut(AvmString key, std::uint32_t position) {
+    return const_cast<V*>(std::as_const(*this).identical_at(key, position));
+  }
+  // get_identical_at's scan of a small map, after its first try.
+  const V* get_identical_scanned(AvmString key, std::uint32_t& position) const {
     if (!index_.empty()) return nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (AvmString::ptr_eq(entries_[i].key, key)) {
@@ -195,9 +212,6 @@ public:
       }
     }
     return nullptr;
-  }
-  V* get_identical_at_mut(AvmString key, std::uint32_t& position) {
-    return const_cast<V*>(std::as_const(*this).get_identical_at(key, position));
   }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     return get_hashed(key, property_key_hash(key), case_sensitive);

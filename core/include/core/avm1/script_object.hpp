@@ -49,8 +49,12 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
 std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index);
 
 // Whether the object's payload is a display object's, read in place: the
-// pushes of registers and results ask it of every object they carry.
-inline bool holds_display_payload(Object object) { return is_display_kind(object.cell().borrow()->native.kind()); }
+// pushes of registers and results ask it of every object they carry, so it
+// is inline wherever it is asked, and borrows through the cell straight
+// (the handle's wrapper of the borrow is left out of line in large units).
+[[gnu::always_inline]] inline bool holds_display_payload(Object object) {
+  return is_display_kind(object.cell().as_gc()->borrow()->native.kind());
+}
 
 // The case rule of operations that know the running version: with case from
 // SWF 7, without below.
