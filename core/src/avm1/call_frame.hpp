@@ -35,6 +35,7 @@ inline constexpr std::size_t kInlineRegisters = 8;
   call.parent = &parent;
   call.reason = reason;
   call.property_id = property_id;
+  call.depth = static_cast<std::uint16_t>(parent.depth + 1);
   call.function_count = parent.function_count;
   call.special_count = parent.special_count;
   if (reason == ExecutionReason::Special) {
@@ -139,8 +140,7 @@ private:
                                                      Value frame_this, Object callee, std::span<Value> registers,
                                                      bool locals_made = false) {
   Activation activation(cx, call, version, scope, function.constant_pool, base, base_link, base_kept_at, frame_this,
-                        callee, registers);
-  if (!locals_made) activation.defer_local_scope();
+                        callee, registers, locals_made);
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
   Result<FrameControl> control = activation.run_actions(function.body, function.decoded_body);
@@ -280,7 +280,7 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   const Value frame_this_value = frame_this(function, caller, this_value);
   // (The counts are all set by callee_identifier: a value-initialised
   // identifier would be cleared with a block store first.)
-  ActivationIdentifier::Call call{nullptr, reason, property_id, 0, 0};
+  ActivationIdentifier::Call call{nullptr, property_id, 0, 0, 0, reason};
   OSTREL_TRY(callee_identifier(caller, reason, property_id, call));
   if (function.registers_only) [[likely]]
     return run_with_registers_only(function, cx, call, version, parent_scope, base, base_link, base_kept_at,
@@ -307,7 +307,7 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   const DisplayHandle base = frame_base(function, caller, this_value, ExecutionReason::FunctionCall, base_link,
                                         base_kept_at, version, parent_scope);
   const Value frame_this_value = frame_this(function, caller, this_value);
-  ActivationIdentifier::Call call{nullptr, ExecutionReason::FunctionCall, 0, 0, 0};
+  ActivationIdentifier::Call call{nullptr, 0, 0, 0, 0, ExecutionReason::FunctionCall};
   if (const Result<void> counted = callee_identifier(caller, ExecutionReason::FunctionCall, 0, call); !counted)
       [[unlikely]] {
     avm1.drop(n);
@@ -318,8 +318,7 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   const RegisterWindow window(function.register_count, top, std::min(n, function.params.size()));
   avm1.drop(n);
   Activation activation(cx, call, version, parent_scope, function.constant_pool, base, base_link, base_kept_at,
-                        frame_this_value, callee, window.registers());
-  activation.defer_local_scope();
+                        frame_this_value, callee, window.registers(), false);
   Result<FrameControl> control = activation.run_body_actions(function.body, function.decoded_body);
   if (!control) [[unlikely]]
     return std::unexpected(std::move(control).error());

@@ -107,32 +107,35 @@ private:
 // the frame (a literal, or a text the frame's maker keeps), so making the
 // identifier of a call copies no text.
 struct ActivationIdentifier {
-  ExecutionReason reason = ExecutionReason::Special;
-  std::uint32_t property_id = 0;
   std::string_view name;
   const ActivationIdentifier* parent = nullptr;
+  std::uint32_t property_id = 0;
+  // The counts side by side, as in Call: a call's frame stores them as
+  // callee_identifier made them, without reading its parent again.
   std::uint16_t depth = 0;
   std::uint16_t function_count = 0;
   std::uint8_t special_count = 0;
+  ExecutionReason reason = ExecutionReason::Special;
 
   // A call's frame below `parent`, with the counts its limits allow.
   struct Call {
     const ActivationIdentifier* parent;
-    ExecutionReason reason;
     std::uint32_t property_id;
+    std::uint16_t depth;
     std::uint16_t function_count;
     std::uint8_t special_count;
+    ExecutionReason reason;
   };
 
   ActivationIdentifier() = default;
   explicit ActivationIdentifier(const Call& call)
-      : reason(call.reason),
-        property_id(call.property_id),
-        name("[Anonymous]"),
+      : name("[Anonymous]"),
         parent(call.parent),
-        depth(static_cast<std::uint16_t>(call.parent->depth + 1)),
+        property_id(call.property_id),
+        depth(call.depth),
         function_count(call.function_count),
-        special_count(call.special_count) {}
+        special_count(call.special_count),
+        reason(call.reason) {}
 
   static ActivationIdentifier root(std::string_view name) {
     ActivationIdentifier id;
@@ -190,13 +193,20 @@ public:
   // `base_link` is the link the base clip was resolved through
   // (call_frame::resolve_base), or null; `base_kept_at` as base_kept_at()
   // of a frame on the same clip, or kNotKept.
+  // Without `locals_made`, the frame's local scope is `scope` plus a local
+  // link over an empty locals object, made only when something needs it:
+  // walks that read or store names see the same as with an empty link.
+  // Frames of SWF 5 code always make it (whether a frame is a function's
+  // matters to the rule for "this" there).
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link,
-             std::uint64_t base_kept_at, Value this_value, Object callee, std::span<Value> local_registers)
+             std::uint64_t base_kept_at, Value this_value, Object callee, std::span<Value> local_registers,
+             bool locals_made)
       : context_(context),
         id_(call),
         swf_version_(swf_version),
         scope_(scope),
+        locals_deferred_(!locals_made && swf_version >= 6),
         constant_pool_(constant_pool),
         base_clip_(base_clip),
         target_clip_(base_clip),
@@ -204,7 +214,9 @@ public:
         base_kept_at_(base_kept_at),
         this_(this_value),
         callee_(callee),
-        local_registers_(local_registers) {}
+        local_registers_(local_registers) {
+    if (!locals_made && swf_version < 6) make_local_scope();
+  }
   Activation(const Activation&) = delete;
   Activation& operator=(const Activation&) = delete;
 
@@ -257,15 +269,6 @@ public:
   // The innermost scope as it stands, a deferred local scope left unmade:
   // reads see the same through either (get_variable reads through this).
   gc::Gc<Scope> scope_for_reads() const { return scope_; }
-  // The frame's local scope is the scope given at construction plus a local
-  // link over an empty locals object, made only when something needs it:
-  // walks that read or store names see the same as with an empty link.
-  // Frames of SWF 5 code always make it (whether a frame is a function's
-  // matters to the rule for "this" there).
-  void defer_local_scope() {
-    if (swf_version_ >= 6) locals_deferred_ = true;
-    else make_local_scope();
-  }
   ConstantPool constant_pool() const { return constant_pool_; }
   void set_constant_pool(ConstantPool pool) { constant_pool_ = pool; }
   std::optional<Object> callee() const { return callee_; }
