@@ -217,6 +217,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
     OSTREL_AVM1_NEXT();                                                                                      \
   }
 
+  decoded = lease.first_readable();
   OSTREL_AVM1_NEXT();
 
 check_time:

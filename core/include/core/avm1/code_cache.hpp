@@ -195,6 +195,12 @@ public:
     explicit operator bool() const { return code_ != nullptr; }
     // The bytes of the leased code (a lease that is not empty).
     std::span<const std::uint8_t> bytes() const { return code_->code_; }
+    // The code's first action when it is decoded and readable, where a run
+    // starts without a look-up (once per call of a function); else null.
+    const DecodedAction* first_readable() const {
+      const DecodedAction* first = code_->first_;
+      return first != nullptr && !first->error ? first : nullptr;
+    }
     // DecodedCode::action_at of the leased code.
     const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
       if (previous != nullptr) [[likely]] {
