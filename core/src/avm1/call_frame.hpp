@@ -315,7 +315,7 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   }
   // (The stack is read only now: the set-up above may have grown it.)
   const Value* top = avm1.top(0);
-  const RegisterWindow window(function.register_count, top, std::min(n, function.params.size()));
+  const RegisterWindow window(function.register_count, top, std::min<std::size_t>(n, function.register_params));
   avm1.drop(n);
   Activation activation(cx, call, version, parent_scope, function.constant_pool, base, base_link, base_kept_at,
                         frame_this_value, callee, window.registers(), false);

@@ -41,7 +41,8 @@ public:
         constant_pool(constant_pool),
         base_clip(base_clip),
         registers_only(takes_registers_only(this->flags, this->register_count, this->params)),
-        params_from_register_1(registers_only && !has(Flags::PRELOAD_THIS) && numbered_from_1(this->params)) {}
+        params_from_register_1(registers_only && !has(Flags::PRELOAD_THIS) && numbered_from_1(this->params)),
+        register_params(params_from_register_1 ? static_cast<std::uint8_t>(this->params.size()) : 0) {}
 
   // From a DefineFunction2 action (DefineFunction comes in that form, with no
   // registers and no flags): the names decoded for the defining version.
@@ -76,6 +77,9 @@ public:
   // (as compilers number them), and `this` is not preloaded: a call's
   // arguments are copied into the registers as one block.
   bool params_from_register_1;
+  // For those, the number of parameters (each below register_count, so
+  // fewer than 256), kept beside the flag a call tests; else 0.
+  std::uint8_t register_params;
 
 private:
   static bool numbered_from_1(const std::vector<FunctionParameter>& params) {
