@@ -234,18 +234,18 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 
 // GetMember's value of an object's own stored element or member found where
 // the object keeps its name (own_member.hpp), as the handler would read it,
-// into `out`; false when the read needs the full rule. `position` is the
-// site's remembered position of the name; `as_pushed` refuses a display
+// into `out`; false when the read needs the full rule. `positions` are the
+// site's remembered positions of the name; `as_pushed` refuses a display
 // object, for a target read where a Push would read it.
 [[gnu::always_inline]] inline bool own_member_of(Activation& activation, Value target, Value name,
-                                                 std::uint32_t& position, Value& out, bool as_pushed = false) {
+                                                 KeyPositions& positions, Value& out, bool as_pushed = false) {
   if (!target.is_object()) return false;
   const Object object = target.as_object_unchecked();
   Value found;
   if (std::uint32_t index; small_index(name, index)) {
     if (!own_stored_element(activation, object, index, found, as_pushed)) return false;
   } else if (!name.is_string() ||
-             !own_stored_identical(activation, object, name.as_string_unchecked(), position, found, as_pushed)) {
+             !own_stored_identical(activation, object, name.as_string_unchecked(), positions, found, as_pushed)) {
     return false;
   }
   // (clip_value, with its test inline: an object read is most often no clip.)
@@ -262,7 +262,7 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
 [[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
-  if (!own_member_of(activation, top[0], top[1], decoded.member_position, top[0])) return false;
+  if (!own_member_of(activation, top[0], top[1], decoded.member_positions, top[0])) return false;
   avm1.drop(1);
   return true;
 }
@@ -275,7 +275,7 @@ inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAct
   const Value* top = avm1.top(3);
   if (!top[0].is_object() || !top[1].is_string() ||
       !store_own_identical(activation, top[0].as_object_unchecked(), top[1].as_string_unchecked(),
-                           decoded.member_position, top[2]))
+                           decoded.member_positions, top[2]))
     return false;
   avm1.drop(3);
   return true;
@@ -1010,14 +1010,14 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
         // member just read (Add2 of anything else, or a store by rules of
         // the object's or member's own, is left to the actions).
         if (!add_to_own_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
-                                  push.member_position, step.member_update_by))
+                                  push.member_positions, step.member_update_by))
           return false;
         push_first(activation, avm1, push, push.ready_count - 4);
         return true;
       }
     }
     if (!own_stored_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
-                              push.member_position, found, kTargetPushed))
+                              push.member_positions, found, kTargetPushed))
       return false;
     // (clip_value, inline: most values read are no objects.)
     if (found.is_object()) [[unlikely]]
@@ -1031,7 +1031,7 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
       static_assert(kNameKind == Kind::Constant);
       name = values->constant;
     }
-    if (!own_member_of(activation, target, name, push.member_position, found, kTargetPushed)) return false;
+    if (!own_member_of(activation, target, name, push.member_positions, found, kTargetPushed)) return false;
   }
   member_read_done(activation, avm1, push, step, found, kTargetPushed);
   return true;
@@ -1067,10 +1067,10 @@ template <ReadyPushValue::Kind kNameKind, bool kTargetPushed>
   Value r;
   if (!name.is_string() || !other_name.is_string() ||
       !own_stored_identical(activation, target.as_object_unchecked(), name.as_string_unchecked(),
-                            push.member_position, l, true) ||
+                            push.member_positions, l, true) ||
       !l.is_number() ||
       !own_stored_identical(activation, other_target.as_object_unchecked(), other_name.as_string_unchecked(),
-                            second.member_position, r, true) ||
+                            second.member_positions, r, true) ||
       !r.is_number())
     return false;
   double sum = l.as_number_unchecked() + r.as_number_unchecked();

@@ -36,29 +36,33 @@ namespace kestrune::avm1 {
 
 // The member `name` held by this very string: in a small map, any entry; in
 // an array, its "length" where arrays keep it; in any map, the entry at
-// `position` (where the caller's last read of a name found it, moved to
-// where this read finds it). Only where names have case (without, another
-// entry could match first). Into `out`; `as_pushed` as own_stored_element
-// takes it.
-// The entry own_stored_identical reads when the one at `position` does not
-// hold the name: out of line, so the reads that find it there stay small.
+// either of `positions` (where the caller's last reads of a name found it;
+// a find by the scan is remembered there). Only where names have case
+// (without, another entry could match first). Into `out`; `as_pushed` as
+// own_stored_element takes it.
+// The entry own_stored_identical reads when the ones at the positions do
+// not hold the name: out of line, so the reads that find it there stay
+// small.
 [[gnu::noinline]] inline const Property* own_stored_searched(Activation& activation, const ObjectData& data,
                                                              NativeKind kind, AvmString name,
-                                                             std::uint32_t& position) {
-  const Property* p = data.properties.get_identical_scanned(name, position);
+                                                             KeyPositions& positions) {
+  const Property* p = data.properties.get_identical_scanned(name, positions);
   if (p == nullptr && kind == NativeKind::Array && AvmString::ptr_eq(name, activation.common().str_length()))
     p = data.properties.get_identical_at_or_last(name, 1);
   return p;
 }
 [[gnu::always_inline]] inline bool own_stored_identical(Activation& activation, Object object, AvmString name,
-                                                        std::uint32_t& position, Value& out, bool as_pushed = false) {
+                                                        KeyPositions& positions, Value& out,
+                                                        bool as_pushed = false) {
   if (!activation.is_case_sensitive()) return false;
   auto data = own_data(object);
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || (as_pushed && is_display_kind(kind))) return false;
-  const Property* p = data->properties.identical_at(name, position);
+  const Property* p = data->properties.identical_at(name, positions.first);
+  if (p == nullptr) [[unlikely]]
+    p = data->properties.identical_at(name, positions.second);
   if (p == nullptr) [[unlikely]] {
-    p = own_stored_searched(activation, *data, kind, name, position);
+    p = own_stored_searched(activation, *data, kind, name, positions);
     if (p == nullptr) return false;
   }
   if (p->getter || p->is_hidden(activation.swf_version())) return false;
@@ -66,22 +70,22 @@ namespace kestrune::avm1 {
   return true;
 }
 inline bool own_stored_identical(Activation& activation, Object object, AvmString name, Value& out) {
-  std::uint32_t position = 0;
-  return own_stored_identical(activation, object, name, position, out);
+  KeyPositions positions;
+  return own_stored_identical(activation, object, name, positions, out);
 }
 
 // The store of `value` into the member `name` held by this very string, as
 // Object::set makes it when the object's own plain entry takes it (no
 // setter, no watcher of the name, an object of no kind that stores by rules
 // of its own); false, with nothing done, otherwise. Only where names have
-// case, like own_stored_identical, whose `position` it takes too.
+// case, like own_stored_identical, whose `positions` it takes too.
 [[gnu::always_inline]] inline bool store_own_identical(Activation& activation, Object object, AvmString name,
-                                                       std::uint32_t& position, Value value) {
+                                                       KeyPositions& positions, Value value) {
   if (!activation.is_case_sensitive() || name.is_empty()) return false;
   auto data = object.cell().borrow_mut(activation.mc());
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
-  Property* p = data->properties.get_identical_at_mut(name, position);
+  Property* p = data->properties.get_identical_at_mut(name, positions);
   if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), true)))
     return false;
   p->overwrite(value);
@@ -93,14 +97,19 @@ inline bool own_stored_identical(Activation& activation, Object object, AvmStrin
 // false, with nothing done, where either would refuse or the value is no
 // number.
 [[gnu::always_inline]] inline bool add_to_own_identical(Activation& activation, Object object, AvmString name,
-                                                        std::uint32_t& position, double by) {
+                                                        KeyPositions& positions, double by) {
   if (!activation.is_case_sensitive() || name.is_empty()) return false;
   auto data = object.cell().borrow_mut(activation.mc());
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
-  Property* p = data->properties.identical_at_mut(name, position);
+  Property* p = data->properties.identical_at_mut(name, positions.first);
+  if (p == nullptr) [[unlikely]]
+    p = data->properties.identical_at_mut(name, positions.second);
   if (p == nullptr) [[unlikely]] {
-    p = data->properties.get_identical_at_mut(name, position);
+    // (The read's own search, out of line too; an array never comes here,
+    // so its "length" rule finds nothing more. The entry is the mutable
+    // record's own.)
+    p = const_cast<Property*>(own_stored_searched(activation, *data, kind, name, positions));
     if (p == nullptr) return false;
   }
   if (p->getter || p->setter || p->is_hidden(activation.swf_version()) || !p->value.is_number() ||

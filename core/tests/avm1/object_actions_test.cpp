@@ -1,4 +1,6 @@
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -466,6 +468,86 @@ TEST(ObjectActions, MemberSumsOfOneSiteOverObjectsOfOtherLayouts) {
     ASSERT_EQ(got.size(), 2u);
     ASSERT_TRUE(got[1].is_number());
     EXPECT_EQ(got[1].as_number_unchecked(), 51005);
+  });
+}
+
+// One function whose every member site (a read into a register, o.x += n,
+// a store, a sum of two reads) sees objects of three layouts in turn, and
+// one whose "x" is deleted and added again at another place, and one
+// whose "x" is deleted: the places a site remembers then hold another
+// name or lie past the table's end. Each call gives what the actions one
+// by one give, and each object holds what they store.
+TEST(ObjectActions, MemberSitesOverObjectsOfThreeLayoutsAndDeletedMembers) {
+  // f(o): r2 = o.x; o.x += 100; o.y = r2; returns r2 + o.x + o.y.
+  Code body;
+  body.raw(0x96, {4, 1, 8, 0}).op(Op::GetMember).store_register(2).op(Op::Pop);
+  body.raw(0x96, {4, 1, 8, 0, 4, 1, 8, 0}).op(Op::GetMember).push_int(100).op(Op::Add2).op(Op::SetMember);
+  body.raw(0x96, {4, 1, 8, 1, 4, 2}).op(Op::SetMember);
+  body.raw(0x96, {4, 2, 4, 1, 8, 0}).op(Op::GetMember).raw(0x96, {4, 1, 8, 1}).op(Op::GetMember);
+  body.op(Op::Add2).op(Op::Add2).op(Op::Return);
+  Code code;
+  code.constant_pool({"x", "y", "f", "a", "b", "c", "d", "e", "w"});
+  code.define_function2("f", 4, 0x2A, {{1, "o"}}, body);
+  const auto call = [&](std::uint8_t object) {
+    code.push_constant(object).op(Op::GetVariable).push_int(1).push_constant(2).op(Op::CallFunction);
+  };
+  for (const std::uint8_t object : {3, 4, 5, 6}) call(object);
+  // delete d.x; d.w = 9; d.x = 8: d's "y" moves to where "x" was, "x"
+  // comes last. delete e.x: e keeps "y" alone.
+  code.push_constant(6).op(Op::GetVariable).push_constant(0).op(Op::Delete).op(Op::Pop);
+  code.push_constant(6).op(Op::GetVariable).push_constant(8).push_int(9).op(Op::SetMember);
+  code.push_constant(6).op(Op::GetVariable).push_constant(0).push_int(8).op(Op::SetMember);
+  code.push_constant(7).op(Op::GetVariable).push_constant(0).op(Op::Delete).op(Op::Pop);
+  for (const std::uint8_t object : {3, 4, 5, 6, 7, 3, 4}) call(object);
+
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const auto make = [&](std::initializer_list<std::pair<const char*, double>> members) {
+      const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+      for (const auto& [name, value] : members)
+        o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
+      return o;
+    };
+    // "x" at the first, second and third place after "__proto__".
+    const Object a = make({{"x", 1}, {"y", 2}});
+    const Object b = make({{"y", 3}, {"x", 4}});
+    const Object c = make({{"z", 5}, {"y", 6}, {"x", 7}});
+    const Object d = make({{"x", 8}, {"y", 9}});
+    const Object e = make({{"x", 2}, {"y", 0}});
+    const std::pair<const char*, Object> objects[] = {{"a", a}, {"b", b}, {"c", c}, {"d", d}, {"e", e}};
+    for (const auto& [name, o] : objects) ASSERT_TRUE(h.level0()->object->set(act, str(cx, name), Value(o)));
+
+    const auto got = testing::run_and_take(h, cx, code, 7);
+    // 3 * r2 + 100 for each; e's undefined "x" makes NaN.
+    const double expected[] = {103, 112, 121, 124, 403, 412, 421, 124, std::nan(""), 703, 712};
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      ASSERT_TRUE(got[i].is_number()) << i;
+      if (std::isnan(expected[i])) EXPECT_TRUE(std::isnan(got[i].as_number_unchecked())) << i;
+      else EXPECT_EQ(got[i].as_number_unchecked(), expected[i]) << i;
+    }
+    const auto member = [&](Object o, const char* name) {
+      const Property* p = o.cell().borrow()->properties.get(interned(cx, name).as_wstr(), true);
+      return p == nullptr ? std::optional<Value>() : std::optional<Value>(p->value);
+    };
+    const struct {
+      Object object;
+      const char* name;
+      double value;
+    } stored[] = {{a, "x", 301}, {a, "y", 201}, {b, "x", 304}, {b, "y", 204}, {c, "x", 207},
+                  {c, "y", 107}, {c, "z", 5},   {d, "x", 108}, {d, "y", 8},   {d, "w", 9}};
+    for (const auto& s : stored) {
+      const auto v = member(s.object, s.name);
+      ASSERT_TRUE(v && v->is_number()) << s.name;
+      EXPECT_EQ(v->as_number_unchecked(), s.value) << s.name;
+    }
+    const auto ex = member(e, "x");
+    ASSERT_TRUE(ex && ex->is_number());
+    EXPECT_TRUE(std::isnan(ex->as_number_unchecked()));
+    const auto ey = member(e, "y");
+    ASSERT_TRUE(ey);
+    EXPECT_TRUE(ey->is_undefined());
   });
 }
 

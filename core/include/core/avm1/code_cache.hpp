@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/key_positions.hpp"
 #include "core/avm1/value.hpp"
 #include "swf/avm1/types.hpp"
 
@@ -89,7 +90,7 @@ struct JoinedStep {
   bool member_update = false;
   double member_update_by = 0;
   // For MemberSum: the Push of the second read's target and name (whose
-  // member_position that read uses), and whether a StoreRegister takes the
+  // member_positions that read uses), and whether a StoreRegister takes the
   // sum.
   const DecodedAction* member_added = nullptr;
   bool stores = false;
@@ -126,10 +127,11 @@ struct DecodedAction {
   // cache last answered for the call (a hint the cache checks).
   mutable std::uint8_t lookup_slot = 0;
   // For a member read or store by name (GetMember, SetMember, or a Push
-  // joined with a GetMember), where in an object's member table the last
-  // one found its name: objects a site reads alike (made by one
-  // constructor) keep a name at one position, which is tried first.
-  mutable std::uint32_t member_position = 0;
+  // joined with a GetMember), the last two places in an object's member
+  // table where the site found its name: objects a site reads alike (made
+  // by one or two constructors) keep a name at one or two places, which
+  // are tried first.
+  mutable KeyPositions member_positions;
 };
 
 class CodeCache;

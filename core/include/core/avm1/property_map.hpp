@@ -26,6 +26,7 @@
 
 #include "common/avm_string.hpp"
 #include "core/avm1/inline_vector.hpp"
+#include "core/avm1/key_positions.hpp"
 #include "gc/budget.hpp"
 #include "wstr/wstr.hpp"
 
@@ -179,18 +180,19 @@ public:
     return nullptr;
   }
   V* get_identical_mut(AvmString key) { return const_cast<V*>(std::as_const(*this).get_identical(key)); }
-  // get_identical through a position remembered from an earlier look-up
+  // get_identical through the positions remembered from earlier look-ups
   // (by a site that reads one name of many maps alike, such as objects made
-  // by one constructor): the entry there when it holds this very string,
-  // which is then the one exact match whatever the map's size; else the
-  // scan of a small map, whose find moves `position` to it.
-  const V* get_identical_at(AvmString key, std::uint32_t& position) const {
-    if (const V* at = identical_at(key, position)) [[likely]]
+  // by one constructor, or by two): the entry at either when it holds this
+  // very string, which is then the one exact match whatever the map's size;
+  // else the scan of a small map, which remembers where it found the key.
+  const V* get_identical_at(AvmString key, KeyPositions& positions) const {
+    if (const V* at = identical_at(key, positions.first)) [[likely]]
       return at;
-    return get_identical_scanned(key, position);
+    if (const V* at = identical_at(key, positions.second)) return at;
+    return get_identical_scanned(key, positions);
   }
-  V* get_identical_at_mut(AvmString key, std::uint32_t& position) {
-    return const_cast<V*>(std::as_const(*this).get_identical_at(key, position));
+  V* get_identical_at_mut(AvmString key, KeyPositions& positions) {
+    return const_cast<V*>(std::as_const(*this).get_identical_at(key, positions));
   }
   // get_identical_at's first try alone: the entry at `position` when it
   // holds this very string, else nothing (the key may sit elsewhere).
@@ -202,12 +204,13 @@ public:
   [[gnu::always_inline]] V* identical_at_mut(AvmString key, std::uint32_t position) {
     return const_cast<V*>(std::as_const(*this).identical_at(key, position));
   }
-  // get_identical_at's scan of a small map, after its first try.
-  const V* get_identical_scanned(AvmString key, std::uint32_t& position) const {
+  // get_identical_at's scan of a small map, after its tries at the
+  // positions.
+  const V* get_identical_scanned(AvmString key, KeyPositions& positions) const {
     if (!index_.empty()) return nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (AvmString::ptr_eq(entries_[i].key, key)) {
-        position = static_cast<std::uint32_t>(i);
+        positions.found_at(i);
         return &entries_[i].value;
       }
     }
@@ -309,6 +312,7 @@ private:
   }
 
   static constexpr std::size_t kIndexedFrom = 12;
+  static_assert(kIndexedFrom <= KeyPositions::kNone, "KeyPositions holds the places of a scanned map");
   static constexpr std::size_t kFirstCapacity = 4;
   static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
 
