@@ -1,6 +1,6 @@
 #pragma once
-// avm1::KeyPositions: where a site that looks one name up in many member
-// tables found it last, in the two last places.
+// avm1::KeyPositions: the two places in member tables where a site that
+// looks one name up found it.
 #include <cstddef>
 #include <cstdint>
 
