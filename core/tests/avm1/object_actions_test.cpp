@@ -294,6 +294,15 @@ TEST(ObjectActions, SetMemberIntoAnOwnEntryKeepsTheEntrysRules) {
   }
 }
 
+using Members = std::initializer_list<std::pair<const char*, double>>;
+
+// A plain SWF 7 object holding these numbers, in this order.
+Object object_of(Context& cx, Members members) {
+  const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+  for (const auto& [name, value] : members) o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
+  return o;
+}
+
 // One function reading and storing `o.x` of objects that hold "x" at other
 // places of their tables, behind a getter, a watcher or read-only, or in a
 // table large enough to be indexed, or holding a string, called over them
@@ -309,12 +318,7 @@ TEST(ObjectActions, MemberReadsAndStoresOfOneSiteOverObjectsOfOtherLayouts) {
     h.mutate([&](Context& cx, testing::TestRoot&) {
       Activation act = make_activation(cx, h, 7);
       const AvmString x = interned(cx, "x");
-      const auto make = [&](std::initializer_list<std::pair<const char*, double>> members) {
-        const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
-        for (const auto& [name, value] : members)
-          o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
-        return o;
-      };
+      const auto make = [&](Members members) { return object_of(cx, members); };
       const Object a = make({{"x", 1}, {"y", 2}});
       const Object b = make({{"y", 3}, {"x", 4}});
       const Object c = make({{"x", 0}});
@@ -503,12 +507,7 @@ TEST(ObjectActions, MemberSitesOverObjectsOfThreeLayoutsAndDeletedMembers) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
     Activation act = make_activation(cx, h, 7);
-    const auto make = [&](std::initializer_list<std::pair<const char*, double>> members) {
-      const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
-      for (const auto& [name, value] : members)
-        o.define_value(cx.mc, interned(cx, name), Value(value), Attribute::None);
-      return o;
-    };
+    const auto make = [&](Members members) { return object_of(cx, members); };
     // "x" at the first, second and third place after "__proto__".
     const Object a = make({{"x", 1}, {"y", 2}});
     const Object b = make({{"y", 3}, {"x", 4}});
